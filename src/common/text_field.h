@@ -1,0 +1,25 @@
+// Fixed-width text fields: copied up to a bound with the rest zero-filled,
+// so that a full field holds no terminator; read up to the first zero byte
+// or the width. And paths joined into 260-byte buffers without overflow.
+#pragma once
+
+#include <stdint.h>
+
+namespace ruvoreviv {
+
+// Copies text (null counts as empty) into field, at most width bytes, and
+// fills the rest of the field with zero bytes.
+void copyField(char* field, uint32_t width, const char* text);
+
+// Length of a field's text: up to its first zero byte or its width.
+uint32_t fieldLength(const char* field, uint32_t width);
+
+// directory, separator, name into out (size bytes, terminator included).
+// False, with out holding the empty text, when the result does not fit.
+bool joinPath(char* out, uint32_t size, const char* directory, char separator,
+              const char* name);
+
+// Copies a terminated text into out; false (out empty) when it does not fit.
+bool copyText(char* out, uint32_t size, const char* text);
+
+}  // namespace ruvoreviv

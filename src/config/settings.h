@@ -1,0 +1,41 @@
+// Settings are the values the page requests need and the game never
+// passes: portal addresses, game name and version, level captions and the
+// distribution mark. Every page request rebuilds them from the
+// configuration file and the registry. Every field is a fixed-width array
+// read up to its first zero byte or its width.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/byte_buffer.h"
+#include "platform/platform.h"
+
+namespace ruvoreviv {
+
+constexpr uint32_t kCaptionCount = 10;
+constexpr uint32_t kCaptionSize = 128;
+
+struct Settings {
+  char distributionMark[128];
+  char gameName[128];
+  char gameVersion[8];
+  char scoreUrl[520];
+  char postUrl[520];
+  char levelCaptions[kCaptionCount][kCaptionSize];
+};
+
+// The process-wide record, all zero at load.
+Settings& settings();
+
+// Rebuilds the Settings from the first accepted RUvoreViv.ini (current
+// directory, then libraryDirectory) and the distribution mark. Shows the
+// missing-configuration box when none is accepted. True when a page request
+// may go on.
+bool loadSettings(Platform& platform, const char* libraryDirectory,
+                  Settings& settings);
+
+// Appends the machine identifier as 32 upper-case hexadecimal digits,
+// creating and storing it when it is missing or malformed.
+void appendMachineId(Platform& platform, ByteBuffer& buffer);
+
+}  // namespace ruvoreviv

@@ -1,0 +1,185 @@
+// Platform is the one interface through which the library reaches the
+// operating system: clock, user, files and mappings, paths, registry,
+// identifiers, resources, text conversion, input hooks and the user
+// interface. The core never includes a system header; each build links one
+// implementation (win32/ or posix/), and tests install doubles that derive
+// from PlatformWrapper and override only the calls they care about.
+//
+// Every call is made on the thread of the export that needs it. No call
+// throws. Handles are opaque unsigned words; 0 is always "none".
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace ruvoreviv {
+
+// Eight unsigned 16-bit fields in this order, as the files store them.
+struct SystemTime {
+  uint16_t year;
+  uint16_t month;      // 1 to 12
+  uint16_t dayOfWeek;  // 0 for Sunday
+  uint16_t day;
+  uint16_t hour;
+  uint16_t minute;
+  uint16_t second;
+  uint16_t millisecond;
+};
+static_assert(sizeof(SystemTime) == 16, "SystemTime is stored byte for byte");
+
+struct Point {
+  int32_t x;
+  int32_t y;
+};
+
+using FileHandle = uintptr_t;
+using RegistryHandle = uintptr_t;
+using HookHandle = uintptr_t;
+
+// Path buffers everywhere hold 259 characters and the terminator.
+constexpr uint32_t kPathSize = 260;
+
+// How a file is mapped; the values form a bit set (1 read, 2 write).
+enum class MapMode : uint32_t { Read = 1, ReadWrite = 3 };
+
+// A whole existing file mapped into memory. A failed mapFile may leave some
+// of the handles set; unmapFile releases whatever is held.
+struct MappedRegion {
+  FileHandle file;
+  uintptr_t mapping;
+  uint8_t* view;
+  uint32_t length;
+  MapMode mode;
+};
+
+// How createFile opens a file for writing. Both empty an existing file
+// (CREATE_ALWAYS), ask for write access and let others read meanwhile.
+enum class CreateMode : uint32_t {
+  DataFile,  // random-access hint; data files beside the library
+  PageFile,  // sequential-scan hint; the page file, never through a link
+};
+
+enum class RegistryRoot : uint32_t { LocalMachine, CurrentUser };
+
+// Registry value types as the system numbers them.
+constexpr uint32_t kRegistryString = 1;  // REG_SZ
+constexpr uint32_t kRegistryBinary = 3;  // REG_BINARY
+
+enum class RegistryStatus : uint32_t { Ok, MoreData, NotFound, Failed };
+
+// A resource type: a predefined type number (name null) or a named type.
+struct ResourceType {
+  uint32_t number;
+  const char* name;
+};
+constexpr ResourceType kHtmlResource{23, nullptr};
+
+// A resource of the library's own module, loaded for reading.
+struct LoadedResource {
+  uintptr_t found;
+  uintptr_t module;
+  uintptr_t loaded;
+  const uint8_t* bytes;
+  uint32_t size;
+};
+
+// Hook procedures the core hands to installHook. They receive the message
+// data of each mouse or keyboard message the hooked thread retrieves; the
+// platform passes the message on to the next hook itself.
+using MouseProcedure = void (*)(uint32_t message, int32_t x, int32_t y);
+using KeyboardProcedure = void (*)(uint32_t virtualKey, uint32_t flags);
+
+class Platform {
+ public:
+  // --- module identity
+  // Full file name of the library's own module; false when it does not fit.
+  virtual bool libraryFileName(char* out, uint32_t size) = 0;
+  // The separator that joins a directory and a name ('\\' on Windows).
+  virtual char pathSeparator() = 0;
+
+  // --- clock and user
+  // Milliseconds since system start, wrapping at 32 bits.
+  virtual uint32_t tickCount() = 0;
+  virtual SystemTime systemTimeUtc() = 0;
+  // The calling thread's user name into a 32-byte buffer; false on failure.
+  virtual bool userName(char out[32]) = 0;
+
+  // --- files
+  // Opens and maps a whole existing file. False when it cannot be opened,
+  // is empty, or cannot be mapped.
+  virtual bool mapFile(const char* path, MapMode mode,
+                       MappedRegion* region) = 0;
+  // Writes a ReadWrite view back to the file and forces it to the disk,
+  // unmaps and closes. Harmless on an empty region, which it leaves empty.
+  virtual void unmapFile(MappedRegion* region) = 0;
+  // Creates or empties a file for writing; 0 on failure.
+  virtual FileHandle createFile(const char* path, CreateMode mode) = 0;
+  virtual bool writeFile(FileHandle file, const void* bytes,
+                         uint32_t count) = 0;
+  virtual bool seekFile(FileHandle file, uint32_t offset) = 0;
+  // Current position, or UINT32_MAX on failure.
+  virtual uint32_t filePosition(FileHandle file) = 0;
+  // Forces written data and size to the disk.
+  virtual bool flushFile(FileHandle file) = 0;
+  virtual void closeFile(FileHandle file) = 0;
+  // Replaces target by source in one step, durably; false leaves both.
+  virtual bool replaceFile(const char* source, const char* target) = 0;
+  virtual bool removeFile(const char* path) = 0;
+  // A private directory for temporary files, ending in the separator.
+  virtual bool tempDirectory(char* out, uint32_t size) = 0;
+
+  // --- registry
+  // Opens the subkey with read and write access, creating missing keys.
+  virtual bool registryOpenOrCreate(RegistryRoot root, const char* subkey,
+                                    RegistryHandle* key) = 0;
+  // Reads a value's type and size, and with data non-null its bytes.
+  // On entry *size is the room at data; on Ok it is the value's size.
+  // type may be null. MoreData: data was too small (its content undefined).
+  virtual RegistryStatus registryQuery(RegistryHandle key, const char* name,
+                                       uint32_t* type, void* data,
+                                       uint32_t* size) = 0;
+  virtual bool registrySet(RegistryHandle key, const char* name, uint32_t type,
+                           const void* data, uint32_t size) = 0;
+  virtual void registryClose(RegistryHandle key) = 0;
+
+  // --- identifiers and text
+  // 16 bytes that differ between calls and machines.
+  virtual void createUuid(uint8_t out[16]) = 0;
+  // UTF-16 to 8-bit text in a code page (0: the system's ANSI code page),
+  // with the contract of WideCharToMultiByte without flags: out null asks
+  // for the size; returns the byte count, 0 on failure.
+  virtual uint32_t wideToMultiByte(uint32_t codePage, const uint16_t* units,
+                                   uint32_t count, char* out,
+                                   uint32_t outSize) = 0;
+
+  // --- resources of the library's own module
+  virtual bool loadResource(uint32_t id, ResourceType type,
+                            LoadedResource* resource) = 0;
+  virtual void freeResource(LoadedResource* resource) = 0;
+
+  // --- input
+  virtual Point cursorPosition() = 0;
+  // Thread hooks on the calling thread; 0 when installing fails.
+  virtual HookHandle installMouseHook(MouseProcedure procedure) = 0;
+  virtual HookHandle installKeyboardHook(KeyboardProcedure procedure) = 0;
+  virtual void removeHook(HookHandle hook) = 0;
+
+  // --- user interface
+  // A modal box with no owner, the error icon and a single OK button.
+  virtual void showErrorBox(const char* text, const char* title) = 0;
+  // Opens an address with the program associated with it; not checked.
+  virtual void shellOpen(const char* address) = 0;
+
+ protected:
+  ~Platform() = default;
+};
+
+// The process-wide platform. Only the load handling and the exports reach
+// for it; tests replace it with setPlatform.
+Platform& platform();
+void setPlatform(Platform* replacement);
+
+// The implementation this build links.
+Platform& systemPlatform();
+
+}  // namespace ruvoreviv
