@@ -1,0 +1,144 @@
+#include "scores/score_table.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/text_field.h"
+
+namespace ruvoreviv {
+namespace {
+
+uint32_t entryCount(const ScoreTable& table) {
+  return table.levelCount * table.entriesPerLevel;
+}
+
+void refreshName(ScoreTable& table, uint32_t element) {
+  const char* name = table.grid[element].name;
+  uint32_t length = fieldLength(name, kNameSize);
+  memcpy(table.names[element].text, name, length);
+  table.names[element].text[length] = '\0';
+}
+
+void resetAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
+  uint32_t count = entryCount(table);
+  for (uint32_t i = 0; i < count; ++i) {
+    reset(table.grid[i], 0, defaultName, tick);
+    refreshName(table, i);
+  }
+}
+
+void setLastName(ScoreTable& table, const char* name) {
+  copyField(table.lastName, kNameSize, name);
+  table.lastNameEnd = '\0';
+}
+
+}  // namespace
+
+bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
+            const char* defaultName, Platform& platform) {
+  if (entriesPerLevel == 0) entriesPerLevel = 1;
+  if (levelCount == 0) levelCount = 1;
+  // Sizes in 64 bits, so that a product beyond 32 bits is seen, not wrapped.
+  uint64_t count = static_cast<uint64_t>(entriesPerLevel) * levelCount;
+  uint64_t bytes = count * (sizeof(ScoreRecord) + sizeof(NameView));
+  void* storage = nullptr;
+  if (count <= kMaxEntries && bytes <= SIZE_MAX) {
+    storage = malloc(static_cast<size_t>(bytes));
+  }
+  // The old grid goes either way: a refused KVVOvoraInit leaves no grid, so
+  // that nothing of the previous dimensions is mistaken for the new ones.
+  release(table);
+  if (storage == nullptr) return false;
+
+  table.grid = static_cast<ScoreRecord*>(storage);
+  table.names = reinterpret_cast<NameView*>(table.grid + count);
+  table.levelCount = levelCount;
+  table.entriesPerLevel = entriesPerLevel;
+  resetAll(table, defaultName, platform.tickCount());
+
+  char user[kNameSize];
+  if (!platform.userName(user)) user[0] = '\0';
+  user[kNameSize - 1] = '\0';
+  setLastName(table, user);
+  return true;
+}
+
+void release(ScoreTable& table) {
+  free(table.grid);
+  table.grid = nullptr;
+  table.names = nullptr;
+  table.levelCount = 0;
+  table.entriesPerLevel = 0;
+}
+
+ScoreRecord* entryAt(const ScoreTable& table, uint32_t level, uint32_t index) {
+  if (level >= table.levelCount || index >= table.entriesPerLevel) {
+    return nullptr;
+  }
+  return &table.grid[level * table.entriesPerLevel + index];
+}
+
+const char* nameAt(const ScoreTable& table, uint32_t level, uint32_t index) {
+  if (entryAt(table, level, index) == nullptr) return nullptr;
+  return table.names[level * table.entriesPerLevel + index].text;
+}
+
+void clearAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
+  resetAll(table, defaultName, tick);
+}
+
+void setName(ScoreTable& table, uint32_t level, uint32_t index,
+             const char* name) {
+  ScoreRecord* entry = entryAt(table, level, index);
+  if (entry == nullptr) return;
+  copyField(entry->name, kNameSize, name);
+  refreshName(table, level * table.entriesPerLevel + index);
+  setLastName(table, name);
+}
+
+bool hasScores(const ScoreTable& table) {
+  uint32_t count = entryCount(table);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!isEmpty(table.grid[i])) return true;
+  }
+  return false;
+}
+
+// Finds the highest place whose entry and all below it are at most the
+// game's value (so ties go to the newcomer), moves those entries down one
+// place, the bottom one out, and writes the game there.
+int32_t place(ScoreTable& table, const ScoreRecord& game, Platform& platform) {
+  uint32_t v = static_cast<uint32_t>(value(game));
+  uint32_t level = game.level;
+  uint32_t entries = table.entriesPerLevel;
+  if (entryAt(table, level, 0) == nullptr) return -1;
+
+  uint32_t row = level * entries;
+  uint32_t position = entries;
+  while (position > 0 &&
+         static_cast<uint32_t>(value(table.grid[row + position - 1])) <= v) {
+    --position;
+  }
+  if (position == entries) return -1;
+
+  uint32_t moved = entries - 1 - position;
+  memmove(&table.grid[row + position + 1], &table.grid[row + position],
+          moved * sizeof(ScoreRecord));
+  memmove(&table.names[row + position + 1], &table.names[row + position],
+          moved * sizeof(NameView));
+
+  ScoreRecord& placed = table.grid[row + position];
+  placed = game;
+  store(placed, v);
+  copyField(placed.name, kNameSize, table.lastName);
+  placed.placedTime = platform.systemTimeUtc();
+  refreshName(table, row + position);
+  return static_cast<int32_t>(position);
+}
+
+void refreshNames(ScoreTable& table) {
+  uint32_t count = entryCount(table);
+  for (uint32_t i = 0; i < count; ++i) refreshName(table, i);
+}
+
+}  // namespace ruvoreviv
