@@ -1,0 +1,84 @@
+// The shared double's fault injector and recorders, on which the file tests
+// of every subsystem rely.
+#include "fakes/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace ruvoreviv {
+namespace {
+
+TEST(FakePlatform, CountdownFailsTheNthFileCallOnceOrFromThenOn) {
+  TempDirectory directory;
+  std::string path = directory.file("f");
+  for (FaultMode mode : {FaultMode::Once, FaultMode::FromThenOn}) {
+    FakePlatform fake;
+    fake.failFileCall(2, mode);
+    FileHandle file = fake.createFile(path.c_str(), CreateMode::DataFile);
+    ASSERT_NE(file, 0u);
+    EXPECT_FALSE(fake.writeFile(file, "ab", 2));
+    EXPECT_EQ(fake.writeFile(file, "cd", 2), mode == FaultMode::Once);
+    EXPECT_EQ(fake.filePosition(file) == UINT32_MAX,
+              mode == FaultMode::FromThenOn);
+    fake.closeFile(file);
+    EXPECT_EQ(fake.faultsInjected(), mode == FaultMode::Once ? 1u : 3u);
+    EXPECT_EQ(fake.fileCalls(),
+              (std::vector<FileCall>{FileCall::Create, FileCall::Write,
+                                     FileCall::Write, FileCall::Position}));
+    std::ifstream in(path, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)),
+                        std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, mode == FaultMode::Once ? "cd" : "");
+  }
+}
+
+TEST(FakePlatform, ClockUserAndRecorders) {
+  FakePlatform fake;
+  fake.setTickCount(0xFFFFFFF0u);
+  fake.advance(0x20);
+  EXPECT_EQ(fake.tickCount(), 0x10u);
+
+  char name[32];
+  fake.setUserName(std::string(40, 'x'));
+  ASSERT_TRUE(fake.userName(name));
+  EXPECT_EQ(std::string(name), std::string(31, 'x'));
+  fake.failUserName();
+  EXPECT_FALSE(fake.userName(name));
+
+  static int moves = 0;
+  HookHandle mouse =
+      fake.installMouseHook([](uint32_t, int32_t, int32_t) { ++moves; });
+  HookHandle keys = fake.installKeyboardHook([](uint32_t, uint32_t) {});
+  EXPECT_NE(mouse, 0u);
+  EXPECT_NE(keys, 0u);
+  EXPECT_NE(mouse, keys);
+  fake.sendMouse(0x200, 1, 2);
+  fake.removeHook(mouse);
+  fake.sendMouse(0x200, 1, 2);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(fake.activeHooks(), 1u);
+
+  fake.showErrorBox("text", "title");
+  fake.shellOpen("file:///x");
+  ASSERT_EQ(fake.errorBoxes().size(), 1u);
+  EXPECT_EQ(fake.errorBoxes()[0].title, "title");
+  EXPECT_EQ(fake.errorBoxes()[0].text, "text");
+  EXPECT_EQ(fake.shellOpens(), std::vector<std::string>{"file:///x"});
+}
+
+TEST(TempDirectory, RemovedWithItsContents) {
+  std::string path;
+  {
+    TempDirectory directory;
+    path = directory.path();
+    ASSERT_FALSE(path.empty());
+    std::ofstream(directory.file("a")) << "x";
+    EXPECT_EQ(directory.entries(), std::vector<std::string>{"a"});
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace ruvoreviv
