@@ -34,6 +34,10 @@ Settings& settings();
 bool loadSettings(Platform& platform, const char* libraryDirectory,
                   Settings& settings);
 
+// The PairHandler that stores one configuration pair; context is the
+// Settings record to fill. Keys are compared without regard to ASCII case.
+void applySetting(const char* key, const char* value, void* context);
+
 // Appends the machine identifier as 32 upper-case hexadecimal digits,
 // creating and storing it when it is missing or malformed.
 void appendMachineId(Platform& platform, ByteBuffer& buffer);

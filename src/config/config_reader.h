@@ -1,0 +1,56 @@
+// ConfigReader turns the bytes of the configuration file into key and value
+// pairs. An 8-bit file is read byte for byte; a UTF-16LE file (byte-order
+// mark FF FE) is first converted to 8-bit text, in the code page that an
+// optional first line "//codepage <number>" names (1252 without one). A
+// seven-state tokenizer then hands each complete pair to a PairHandler. The
+// reader knows no key names and keeps nothing between calls.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+namespace ruvoreviv {
+
+// Receives one pair: zero-terminated 8-bit key (never empty) and value
+// (may be empty), valid only during the call.
+using PairHandler = void (*)(const char* key, const char* value, void* context);
+
+// The text the tokenizer reads: the caller's bytes, or converted text that
+// the holder owns and frees.
+class DecodedText {
+ public:
+  DecodedText() = default;
+  DecodedText(const DecodedText&) = delete;
+  DecodedText& operator=(const DecodedText&) = delete;
+  ~DecodedText();
+
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  uint8_t* owned = nullptr;
+};
+
+// The code page a UTF-16LE file names: 1252 unless its first twelve units
+// are the mark and "//codepage " (ASCII letters in any case), then the
+// number that follows, read like strtol with base 0, never beyond units +
+// count.
+uint32_t configCodePage(const uint8_t* text, uint32_t length);
+
+// Fills out with the text to tokenize. A UTF-16LE file is converted; when
+// the conversion fails the text is empty.
+void decodeConfigText(Platform& platform, const uint8_t* text, uint32_t length,
+                      DecodedText& out);
+
+class ConfigReader {
+ public:
+  explicit ConfigReader(Platform& platform) : platform_(platform) {}
+
+  // Calls handler once per pair, in the order the pairs stand in the text.
+  void parse(const uint8_t* text, uint32_t length, PairHandler handler,
+             void* context);
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace ruvoreviv
