@@ -1,9 +1,76 @@
 #include "pages/page_requests.h"
 
+#include "common/byte_buffer.h"
+#include "config/settings.h"
+#include "pages/page_output.h"
+#include "pages/placeholders.h"
+#include "pages/report_context.h"
+#include "pages/signed_payload.h"
+#include "pages/template_expander.h"
+
 namespace ruvoreviv {
+namespace {
 
-void lookRequest(Platform&, const char*) {}
+constexpr uint32_t kSendPage = 101;
+constexpr uint32_t kScoreDocument = 102;
+constexpr uint32_t kNoScoresPage = 104;
+constexpr uint32_t kGoOnlinePage = 106;
+constexpr ResourceType kXmlResource{0, "XML"};
 
-void sendRequest(Platform&, const char*, const ScoreTable&) {}
+void showBrokenResources(Platform& platform) {
+  platform.showErrorBox("Broken dll - can't load resources",
+                        "Korvella VOvora error");
+}
+
+}  // namespace
+
+void lookRequest(Platform& platform, const char* libraryDirectory) {
+  ReportContext context;
+  context.platform = &platform;
+  if (!loadSettings(platform, libraryDirectory, settings())) return;
+  ResourceHolder page(platform);
+  if (!loadTemplate(page, kGoOnlinePage, kHtmlResource)) {
+    showBrokenResources(platform);
+    return;
+  }
+  writeAndOpenPage(platform, page.bytes(), page.size(), plainPlaceholders,
+                   kPlainPlaceholderCount, context);
+}
+
+void sendRequest(Platform& platform, const char* libraryDirectory,
+                 const ScoreTable& table) {
+  ReportContext context;
+  context.platform = &platform;
+  context.table = &table;
+  if (!loadSettings(platform, libraryDirectory, settings())) return;
+
+  if (!hasScores(table)) {
+    ResourceHolder page(platform);
+    if (!loadTemplate(page, kNoScoresPage, kHtmlResource)) {
+      showBrokenResources(platform);
+      return;
+    }
+    writeAndOpenPage(platform, page.bytes(), page.size(), plainPlaceholders,
+                     kPlainPlaceholderCount, context);
+    return;
+  }
+
+  ResourceHolder page(platform);
+  ResourceHolder document(platform);
+  if (!loadTemplate(page, kSendPage, kHtmlResource) ||
+      !loadTemplate(document, kScoreDocument, kXmlResource)) {
+    showBrokenResources(platform);
+    return;
+  }
+  {
+    ByteBuffer xml;
+    expand(document.bytes(), document.size(), appendBytes, &xml,
+           xmlPlaceholders, kXmlPlaceholderCount, &context);
+    // Without its payload the page could only post an empty form.
+    if (!buildSignedPayload(xml.data, xml.length, context)) return;
+  }
+  writeAndOpenPage(platform, page.bytes(), page.size(), htmlSendPlaceholders,
+                   kHtmlSendPlaceholderCount, context);
+}
 
 }  // namespace ruvoreviv

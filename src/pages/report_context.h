@@ -1,0 +1,32 @@
+// ReportContext is the block one page request hands to every expansion:
+// the signed payload, the application path and the row cursor, followed by
+// what the request works on (its table and platform), which the callbacks
+// take from here instead of from process-wide state. Created all zero by
+// the request; it frees the payload it owns when it goes.
+#pragma once
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "platform/platform.h"
+#include "scores/score_table.h"
+
+namespace ruvoreviv {
+
+struct ReportContext {
+  uint8_t* payload = nullptr;  // not zero-terminated
+  uint32_t payloadLength = 0;
+  char appPath[kPathSize] = {};  // the library directory in address form
+  uint32_t levelCursor = 0;
+  uint32_t entryCursor = 0;
+  uint32_t rowCounter = 0;  // rows finished since the loop was opened
+  const ScoreTable* table = nullptr;
+  Platform* platform = nullptr;
+
+  ReportContext() = default;
+  ReportContext(const ReportContext&) = delete;
+  ReportContext& operator=(const ReportContext&) = delete;
+  ~ReportContext() { free(payload); }
+};
+
+}  // namespace ruvoreviv
