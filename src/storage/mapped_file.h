@@ -25,6 +25,7 @@ class MappedFile {
 
   uint8_t* view() const { return region_.view; }
   uint32_t length() const { return region_.length; }
+  Platform& platform() const { return platform_; }
 
  private:
   Platform& platform_;

@@ -1,0 +1,143 @@
+// The table file and the game file: their layout on disk and how they read
+// back, into tables of the same and of other dimensions.
+#include "storage/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_field.h"
+#include "storage/mapped_file.h"
+#include "storage_test_support.h"
+
+namespace ruvoreviv {
+namespace {
+
+class DataFiles : public ::testing::Test {
+ protected:
+  std::string tablePath() const { return directory.file(kTableFileName); }
+  const char* dir() const { return path.c_str(); }
+
+  TempDirectory directory;
+  std::string path = directory.path();
+  FakePlatform fake;
+};
+
+TEST_F(DataFiles, TableFileLayout) {
+  TestTable table(fake, 3, 10);
+  table.fill(1, "Somebody");
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+
+  Bytes file = readBytes(tablePath());
+  ASSERT_EQ(file.size(), 2452u);
+  EXPECT_EQ(file, sealBytes("HS_3", file.substr(12)));
+  EXPECT_EQ(wordAt(file, 12), 3u);
+  EXPECT_EQ(wordAt(file, 16), 10u);
+  EXPECT_EQ(file.substr(20, 32), Bytes("Somebody") + Bytes(24, '\0'));
+  EXPECT_EQ(wordAt(file, 52), 172u);
+  EXPECT_EQ(wordAt(file, 52 + 4 * 29), 2376u);
+  for (uint32_t k = 0; k < 30; ++k) {
+    ASSERT_EQ(wordAt(file, 52 + 4 * k), 172 + 76 * k);
+    EXPECT_EQ(file.substr(172 + 76 * k, 76), recordBytes(table.table.grid[k]))
+        << k;
+  }
+}
+
+TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
+  ScoreRecord record = patternRecord(42);
+  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"));
+  Bytes file = readBytes(directory.file("RUvoreViv_Ann.sav"));
+  EXPECT_EQ(file, sealBytes("ST_3", recordBytes(record)));
+
+  ScoreRecord back{};
+  ASSERT_TRUE(readGameFile(fake, dir(), back, "RUvoreViv_Ann.sav"));
+  EXPECT_EQ(recordBytes(back), recordBytes(record));
+  // Bytes after the record are ignored.
+  writeBytes(directory.file("long.sav"),
+             sealBytes("ST_3", recordBytes(record) + "tail"));
+  back = ScoreRecord{};
+  ASSERT_TRUE(readGameFile(fake, dir(), back, "long.sav"));
+  EXPECT_EQ(recordBytes(back), recordBytes(record));
+}
+
+// Read into a table of any dimensions: the common area comes from the file
+// through its slots, everything else stays as created, the dimensions stay.
+TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
+  TestTable stored(fake, 3, 10);
+  stored.fill(1, "Stored");
+  // A full 32-byte name, without a terminator in the record.
+  memcpy(stored.table.grid[11].name, "0123456789abcdef0123456789ABCDEF", 32);
+  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName));
+
+  struct {
+    uint32_t levels, entries;
+  } cases[] = {{3, 10}, {2, 5}, {4, 12}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels << " x " << c.entries);
+    TestTable reader(fake, c.levels, c.entries);
+    TestTable fresh(fake, c.levels, c.entries);
+    ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
+    EXPECT_EQ(reader.table.levelCount, c.levels);
+    EXPECT_EQ(reader.table.entriesPerLevel, c.entries);
+    EXPECT_STREQ(reader.table.lastName, "Stored");
+    for (uint32_t level = 0; level < c.levels; ++level) {
+      for (uint32_t index = 0; index < c.entries; ++index) {
+        bool common = level < 3 && index < 10;
+        const ScoreRecord* expected = common
+                                          ? entryAt(stored.table, level, index)
+                                          : entryAt(fresh.table, level, index);
+        const ScoreRecord* got = entryAt(reader.table, level, index);
+        ASSERT_EQ(recordBytes(*got), recordBytes(*expected))
+            << level << "," << index;
+        EXPECT_EQ(Bytes(nameAt(reader.table, level, index)),
+                  Bytes(got->name, fieldLength(got->name, kNameSize)));
+      }
+    }
+  }
+}
+
+TEST_F(DataFiles, StoredDimensionOfZeroStillReplacesLastName) {
+  for (uint32_t offset : {12u, 16u}) {
+    Bytes payload(40, '\0');
+    setWord(payload, 0, 3);
+    setWord(payload, 4, 10);
+    setWord(payload, offset - 12, 0);
+    payload.replace(8, 3, "Zed");
+    writeBytes(tablePath(), sealBytes("HS_3", payload));
+
+    TestTable reader(fake, 3, 10);
+    reader.fill(9, "Before");
+    Bytes entries = reader.snapshot().substr(40);
+    ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
+    EXPECT_STREQ(reader.table.lastName, "Zed");
+    EXPECT_EQ(reader.snapshot().substr(40), entries);
+  }
+}
+
+// Without a grid nothing is written, and the file on disk stays as it was.
+TEST_F(DataFiles, TableWithoutGridWritesNothing) {
+  writeBytes(tablePath(), "earlier");
+  ScoreTable none{};
+  fake.resetFileCalls();
+  EXPECT_FALSE(writeTableFile(fake, dir(), none, kTableFileName));
+  EXPECT_EQ(fake.fileCallCount(), 0u);
+  EXPECT_EQ(readBytes(tablePath()), "earlier");
+}
+
+// A saved file replaces the earlier one while a reader still has it
+// mapped; the reader keeps the bytes it mapped.
+TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
+  TestTable table(fake, 3, 10);
+  table.fill(1, "Old");
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  MappedFile reader(fake);
+  ASSERT_TRUE(reader.open(tablePath().c_str(), MapMode::Read));
+  Bytes mapped(reinterpret_cast<char*>(reader.view()), reader.length());
+
+  table.fill(2, "New");
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
+            mapped);
+  EXPECT_EQ(readBytes(tablePath()).substr(20, 3), "New");
+}
+
+}  // namespace
+}  // namespace ruvoreviv
