@@ -36,19 +36,21 @@ struct CheckedFileWriter {
 
 // Finds, opens and verifies a CheckedFile (size at least 12, fileSize,
 // magic, checksum, in this order). On true the holder maps it in Read mode
-// and the payload starts at view() + 12.
+// and the payload starts at view() + 12. A directory path that does not fit
+// 260 bytes counts as a file that cannot be opened there.
 bool openCheckedFile(MappedFile& holder, const char* directory,
                      const char* name, const char magic[4]);
 
-// Creates the temporary file beside directory\name, positioned at offset
-// 12. False when a path does not fit or the file cannot be created.
+// Creates the temporary file beside directory\name (the name with ".tmp"
+// appended), positioned at offset 12. False, with nothing on disk touched,
+// when the directory is empty, a path does not fit 260 bytes or the file
+// cannot be created.
 bool createCheckedFile(CheckedFileWriter& writer, const char* directory,
                        const char* name);
 
 // Payload writes, at offsets of 12 or more. A failure marks the writer
 // failed, and a failed writer is never sealed.
-void writePayload(CheckedFileWriter& writer, const void* bytes,
-                  uint32_t count);
+void writePayload(CheckedFileWriter& writer, const void* bytes, uint32_t count);
 uint32_t payloadPosition(CheckedFileWriter& writer);
 void seekPayload(CheckedFileWriter& writer, uint32_t offset);
 

@@ -22,8 +22,8 @@ bool writeTableFile(Platform& platform, const char* directory,
 // Reads a valid file over the table: its own dimensions stay, the common
 // area of entries and lastName are replaced. A missing or invalid file,
 // one whose slots or records lie outside it among them, changes nothing.
-bool readTableFile(Platform& platform, const char* directory,
-                   ScoreTable& table, const char* name);
+bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
+                   const char* name);
 
 bool writeGameFile(Platform& platform, const char* directory,
                    const ScoreRecord& record, const char* name);
