@@ -53,9 +53,7 @@ TEST(MappedFile, OpensWholeFilesAndWritesViewsBack) {
   file.close();
 }
 
-ScoreRecord gameRecord(uint32_t seed) { return patternRecord(seed); }
-
-// What readGameFile leaves in a record that started as marker.
+// What readGameFile leaves in a record that started as pattern 999.
 Bytes readGame(Platform& platform, const std::string& directory,
                const char* name, bool* read) {
   ScoreRecord record = patternRecord(999);
@@ -64,8 +62,8 @@ Bytes readGame(Platform& platform, const std::string& directory,
 }
 
 TEST(CheckedFile, LibraryDirectoryComesFirstAndAnInvalidFileThereIsFinal) {
-  const Bytes valid = sealBytes("ST_3", recordBytes(gameRecord(1)));
-  const Bytes other = sealBytes("ST_3", recordBytes(gameRecord(2)));
+  const Bytes valid = sealBytes("ST_3", recordBytes(patternRecord(1)));
+  const Bytes other = sealBytes("ST_3", recordBytes(patternRecord(2)));
   Bytes broken = valid;
   broken[40] ^= 1;
   const Bytes untouched = recordBytes(patternRecord(999));
@@ -104,7 +102,7 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   TempDirectory library, current;
   FakePlatform fake;
   ScopedCurrentDirectory inside(current.path());
-  ScoreRecord record = gameRecord(7);
+  ScoreRecord record = patternRecord(7);
   ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"));
   EXPECT_EQ(readBytes(library.file("g.sav")),
             sealBytes("ST_3", recordBytes(record)));
@@ -193,7 +191,7 @@ TEST(CheckedFile, LoaderRejections) {
 
   // A table file under a game file's name, and a game file of 87 bytes
   // with a header that matches it.
-  ScoreRecord record = gameRecord(3);
+  ScoreRecord record = patternRecord(3);
   const Bytes games[] = {valid,
                          sealBytes("ST_3", recordBytes(record).substr(0, 75))};
   for (const Bytes& file : games) {
