@@ -1,0 +1,234 @@
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <functional>
+
+#include "config/registry_key.h"
+#include "config_test_support.h"
+#include "fakes/fake_platform.h"
+#include "registry_stores.h"
+
+namespace ruvoreviv {
+namespace {
+
+constexpr char kMissingText[] =
+    "Can't open config - missed \"ruvoreviv.ini\" file";
+constexpr char kTitle[] = "Korvella VOvora error";
+constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=http://post\n";
+
+Settings freshSettings() {
+  Settings record;
+  memset(&record, 0, sizeof record);
+  record.gameVersion[0] = '0';
+  return record;
+}
+
+std::string field(const char* bytes, size_t width) {
+  return std::string(bytes, strnlen(bytes, width));
+}
+
+TEST(ApplySettingTest, StoresEachKeyInItsFieldAndNothingElse) {
+  const std::string longUrl(600, 'u');
+  struct Case {
+    const char* name;
+    Pairs pairs;
+    std::function<void(Settings&)> expect;
+  } cases[] = {
+      {"keys in any letter case",
+       {{"vovoraurl", "s"},
+        {"VOVORAPOSTURL", "p"},
+        {"gname", "g"},
+        {"GAMEVER", "1.5"}},
+       [](Settings& s) {
+         strcpy(s.scoreUrl, "s");
+         strcpy(s.postUrl, "p");
+         strcpy(s.gameName, "g");
+         strcpy(s.gameVersion, "1.5");
+       }},
+      {"GameVer empty",
+       {{"GameVer", ""}},
+       [](Settings& s) { s.gameVersion[0] = '\0'; }},
+      {"GameVer of ten characters keeps eight, unterminated",
+       {{"GameVer", "0123456789"}},
+       [](Settings& s) { memcpy(s.gameVersion, "01234567", 8); }},
+      {"a later pair replaces the earlier value whole",
+       {{"GName", "longer name"}, {"GName", "ab"}},
+       [](Settings& s) { strcpy(s.gameName, "ab"); }},
+      {"a 600-character URL keeps 520 and spares the next field",
+       {{"VOvoraUrl", longUrl.c_str()}},
+       [&](Settings& s) { memcpy(s.scoreUrl, longUrl.data(), 520); }},
+      {"unknown keys change nothing",
+       {{"Game Ver", "x"},
+        {"VOvoraUrlX", "x"},
+        {"GName ", "x"},
+        {"VOvoraLv3", "x"},
+        {"", "x"}},
+       [](Settings&) {}},
+  };
+  for (const Case& c : cases) {
+    Settings actual = freshSettings();
+    for (const auto& [key, value] : c.pairs) {
+      applySetting(key.c_str(), value.c_str(), &actual);
+    }
+    Settings expected = freshSettings();
+    c.expect(expected);
+    EXPECT_EQ(memcmp(&actual, &expected, sizeof actual), 0) << c.name;
+  }
+}
+
+TEST(ApplySettingTest, CaptionNumberSelectsTheCaption) {
+  struct Case {
+    const char* key;
+    int caption;  // -1: no caption changes
+  } cases[] = {
+      {"VOvoraLvl3", 3},  {"VOvoraLvl03", 3},
+      {"vovoralvl3", 3},  {"VOVORALVL7", 7},
+      {"VOvoraLvl12", 9}, {"VOvoraLvl-1", 9},
+      {"VOvoraLvl-0", 0}, {"VOvoraLvl", 0},
+      {"VOvoraLvl 5", 5}, {"VOvoraLvl+4", 4},
+      {"VOvoraLvl2b", 2}, {"VOvoraLvlx", 0},
+      {"VOvoraLvl9", 9},  {"VOvoraLvl99999999999999999999", 9},
+      {"VOvoraLv3", -1},  {"VOvoraLv", -1},
+  };
+  for (const Case& c : cases) {
+    Settings actual = freshSettings();
+    applySetting(c.key, "caption", &actual);
+    Settings expected = freshSettings();
+    if (c.caption >= 0) strcpy(expected.levelCaptions[c.caption], "caption");
+    EXPECT_EQ(memcmp(&actual, &expected, sizeof actual), 0) << c.key;
+  }
+  Settings actual = freshSettings();
+  applySetting("VOvoraLvl1", std::string(200, 'c').c_str(), &actual);
+  EXPECT_EQ(field(actual.levelCaptions[1], kCaptionSize),
+            std::string(128, 'c'));
+  EXPECT_EQ(actual.levelCaptions[2][0], '\0');
+}
+
+// A registry read that reports MoreData may leave anything in the buffer;
+// this one leaves junk there, as the Windows call is allowed to.
+class JunkOnMoreData : public FakePlatform {
+ public:
+  RegistryStatus registryQuery(RegistryHandle key, const char* name,
+                               uint32_t* type, void* data,
+                               uint32_t* size) override {
+    uint32_t room = *size;
+    RegistryStatus status =
+        FakePlatform::registryQuery(key, name, type, data, size);
+    if (status == RegistryStatus::MoreData && data != nullptr) {
+      memset(data, '?', room);
+    }
+    return status;
+  }
+};
+
+class LoadSettingsTest : public ::testing::Test {
+ protected:
+  // Fills the record with a pattern, so that a load that leaves it alone
+  // or does not start from zero shows.
+  void SetUp() override { memset(&loaded, 0x5A, sizeof loaded); }
+
+  bool load() {
+    ScopedCurrentDirectory inside(current.path());
+    return loadSettings(platform, library.path().c_str(), loaded);
+  }
+
+  RegistryStores stores;
+  TempDirectory current;
+  TempDirectory library;
+  JunkOnMoreData platform;
+  Settings loaded;
+};
+
+TEST_F(LoadSettingsTest, NoConfigurationShowsTheBoxAndLeavesTheSettings) {
+  writeBytes(current.file("RUvoreViv.ini"), kUrls);  // without companion
+  Settings before = loaded;
+  EXPECT_FALSE(load());
+  ASSERT_EQ(platform.errorBoxes().size(), 1u);
+  EXPECT_EQ(platform.errorBoxes()[0].title, kTitle);
+  EXPECT_EQ(platform.errorBoxes()[0].text, kMissingText);
+  EXPECT_EQ(memcmp(&before, &loaded, sizeof loaded), 0);
+}
+
+TEST_F(LoadSettingsTest, StartsFromZeroAndReadsTheCurrentDirectoryFirst) {
+  writeConfig(current.file("RUvoreViv.ini"),
+              std::string(kUrls) + "GName=here\nVOvoraLvl1=one\n");
+  writeConfig(library.file("RUvoreViv.ini"),
+              std::string(kUrls) + "GName=library\n");
+  ASSERT_TRUE(load());
+  Settings expected = freshSettings();
+  strcpy(expected.scoreUrl, "http://score");
+  strcpy(expected.postUrl, "http://post");
+  strcpy(expected.gameName, "here");
+  strcpy(expected.levelCaptions[1], "one");
+  EXPECT_EQ(memcmp(&expected, &loaded, sizeof loaded), 0);
+  EXPECT_TRUE(platform.errorBoxes().empty());
+}
+
+TEST_F(LoadSettingsTest, WrongPairInCurrentDirectoryFallsBackToTheLibrary) {
+  std::string text = std::string(kUrls) + "GName=here\n";
+  writeBytes(current.file("RUvoreViv.ini"), text);
+  writeBytes(current.file("RUvoreViv.ini.crc"),
+             littleEndian(checksumOf(text) ^ 1));
+  writeConfig(library.file("RUvoreViv.ini"),
+              std::string(kUrls) + "GName=library\n");
+  ASSERT_TRUE(load());
+  EXPECT_EQ(field(loaded.gameName, 128), "library");
+  EXPECT_TRUE(platform.errorBoxes().empty());
+}
+
+TEST_F(LoadSettingsTest, AnEmptyAddressEndsTheLoadSilently) {
+  for (const char* text :
+       {"VOvoraUrl=http://score\n", "VOvoraPostUrl=http://post\n",
+        "VOvoraUrl=\nVOvoraPostUrl=http://post\n"}) {
+    writeConfig(library.file("RUvoreViv.ini"), text);
+    EXPECT_FALSE(load()) << text;
+  }
+  EXPECT_TRUE(platform.errorBoxes().empty());
+}
+
+TEST_F(LoadSettingsTest, ReadsTheDistributionMark) {
+  writeConfig(library.file("RUvoreViv.ini"), kUrls);
+  const std::string full(128, 'm');
+  struct Case {
+    const char* name;
+    Bytes value;  // "-" for none
+    std::string mark;
+  } cases[] = {
+      {"no value yet", "-", ""},
+      {"a string with its terminator", Bytes("portal-7\0", 9), "portal-7"},
+      {"exactly the field's width", full, full},
+      {"longer than the field", Bytes(129, 'm'), ""},
+  };
+  for (const Case& c : cases) {
+    RegistryKey key(platform);
+    ASSERT_TRUE(key.openOrCreate(RegistryRoot::LocalMachine,
+                                 "Software\\Zuzodezavar\\Dirozizer"));
+    if (c.value != "-") {
+      ASSERT_TRUE(key.writeBinary("DMark", c.value.data(),
+                                  static_cast<uint32_t>(c.value.size())));
+    }
+    key.close();
+    ASSERT_TRUE(load()) << c.name;
+    EXPECT_EQ(field(loaded.distributionMark, 128), c.mark) << c.name;
+    Settings expected = freshSettings();
+    strcpy(expected.scoreUrl, "http://score");
+    strcpy(expected.postUrl, "http://post");
+    memcpy(expected.distributionMark, c.mark.data(), c.mark.size());
+    EXPECT_EQ(memcmp(&expected, &loaded, sizeof loaded), 0) << c.name;
+  }
+}
+
+TEST_F(LoadSettingsTest, AMachineStoreThatCannotBeOpenedLeavesTheMarkEmpty) {
+  writeConfig(library.file("RUvoreViv.ini"), kUrls);
+  writeBytes(stores.system.file("file"), "x");
+  ScopedVariable unusable("RUVOREVIV_SYSTEM_CONFIG_DIR",
+                          stores.system.file("file"));
+  ASSERT_TRUE(load());
+  EXPECT_EQ(loaded.distributionMark[0], '\0');
+  EXPECT_EQ(field(loaded.scoreUrl, 520), "http://score");
+}
+
+}  // namespace
+}  // namespace ruvoreviv
