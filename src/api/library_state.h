@@ -31,4 +31,12 @@ void onLibraryUnload(bool processExit);
 // character back to the second; without one the text stays whole.
 void stripFileName(char* path);
 
+// Writes the table file RUvoreViv.sav into the library directory; false
+// when no grid is held or no library directory is known.
+bool writeTable(LibraryState& state, Platform& platform);
+
+// Removes the keyboard hook, then the mouse hook, each only if installed;
+// each handle becomes empty.
+void removeHooks(LibraryState& state, Platform& platform);
+
 }  // namespace ruvoreviv

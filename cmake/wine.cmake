@@ -1,0 +1,84 @@
+# Tests of the Windows build, run under wine.
+#
+# Included by tests/wine/CMakeLists.txt in the cross build only. It provides:
+#
+# - GoogleTest built with the mingw toolchain from the system's sources
+#   (GTest::gtest and GTest::gtest_main, as in the native build);
+# - CMAKE_CROSSCOMPILING_EMULATOR: wine in a prefix inside the build tree,
+#   with HOME there too, no debug output and nothing sought online, so that
+#   add_test runs a Windows program like a native one;
+# - two ctest fixtures: wine_prefix (makes the prefix once per build tree,
+#   with a 1024x768 virtual desktop for display tests, and starts a
+#   persistent wineserver so that each test starts in a fraction of a
+#   second) and its cleanup (stops the wineserver);
+# - add_wine_test(NAME <name> SOURCES <files...> [DISPLAY] [LIBS <libs...>])
+#   builds a static test program from the sources with GoogleTest's main,
+#   copies RUvoreViv.dll next to it and registers each of its tests with
+#   ctest, requiring the fixtures. LIBS are linked too (for instance a static
+#   core library to test directly). DISPLAY marks tests that need an X
+#   display (windows, hooks, message boxes): they get the label "display"
+#   and a resource lock, and run under xvfb-run.
+#
+# Tests include "wine/library_under_test.h" to load the DLL: from beside
+# the program, or from a copy in a fresh directory of their own when they
+# care where its files go. Run the tests one at a time:
+#   xvfb-run -a ctest --test-dir <build> -j1
+include_guard(GLOBAL)
+include(GoogleTest)
+
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest/googletest
+                 ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(RUVOREVIV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(RUVOREVIV_WINE_HOME ${CMAKE_BINARY_DIR}/home)
+set(RUVOREVIV_WINE_ENV
+    WINEPREFIX=${RUVOREVIV_WINE_PREFIX} WINEARCH=win32 WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
+    HOME=${RUVOREVIV_WINE_HOME})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+    ${RUVOREVIV_WINE_ENV} wine)
+
+add_library(ruvoreviv_wine_test_support INTERFACE)
+target_include_directories(ruvoreviv_wine_test_support INTERFACE
+  ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(ruvoreviv_wine_test_support INTERFACE GTest::gtest_main)
+
+set(wine_fixture_script ${CMAKE_CURRENT_LIST_DIR}/wine-fixture.sh)
+add_test(NAME wine_prefix_setup
+         COMMAND ${CMAKE_COMMAND} -E env ${RUVOREVIV_WINE_ENV}
+                 bash ${wine_fixture_script} setup)
+add_test(NAME wine_prefix_cleanup
+         COMMAND ${CMAKE_COMMAND} -E env ${RUVOREVIV_WINE_ENV}
+                 bash ${wine_fixture_script} cleanup)
+set_tests_properties(wine_prefix_setup PROPERTIES
+  FIXTURES_SETUP wine_prefix RESOURCE_LOCK wineserver)
+set_tests_properties(wine_prefix_cleanup PROPERTIES
+  FIXTURES_CLEANUP wine_prefix RESOURCE_LOCK wineserver)
+
+function(add_wine_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "DISPLAY" "NAME" "SOURCES;LIBS")
+  if(NOT arg_NAME OR NOT arg_SOURCES)
+    message(FATAL_ERROR "add_wine_test needs NAME and SOURCES")
+  endif()
+  add_executable(${arg_NAME} ${arg_SOURCES})
+  target_link_libraries(${arg_NAME} PRIVATE ruvoreviv_wine_test_support
+                        ${arg_LIBS})
+  if(TARGET ruvoreviv_library)
+    add_dependencies(${arg_NAME} ruvoreviv_library)
+    add_custom_command(TARGET ${arg_NAME} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different
+              $<TARGET_FILE:ruvoreviv_library> $<TARGET_FILE_DIR:${arg_NAME}>
+      VERBATIM)
+  endif()
+
+  gtest_add_tests(TARGET ${arg_NAME} SOURCES ${arg_SOURCES}
+                  TEST_LIST registered)
+  set_tests_properties(${registered} PROPERTIES
+    FIXTURES_REQUIRED wine_prefix TIMEOUT 60)
+  if(arg_DISPLAY)
+    set_tests_properties(${registered} PROPERTIES
+      LABELS display RESOURCE_LOCK display)
+  endif()
+endfunction()

@@ -1,0 +1,154 @@
+// The exported functions: each takes the process-wide platform and state
+// and composes the operations of the scores and storage subsystems. Every
+// export that changes the table writes the table file afterwards.
+#include "api/exports.h"
+
+#include "api/library_state.h"
+#include "pages/page_requests.h"
+#include "scores/current_game.h"
+#include "scores/score_record.h"
+#include "scores/score_table.h"
+#include "storage/data_files.h"
+
+using namespace ruvoreviv;
+
+namespace {
+
+const char kEmptyText[] = "";
+
+void keyboardProcedure(uint32_t, uint32_t flags) {
+  countKeyboardMessage(libraryState().game, flags, platform());
+}
+
+void mouseProcedure(uint32_t message, int32_t x, int32_t y) {
+  countMouseMessage(libraryState().game, message, x, y, platform());
+}
+
+bool haveDirectory(const LibraryState& state) {
+  return state.libraryDirectory[0] != '\0';
+}
+
+}  // namespace
+
+// Dimensions that are refused (too large for the file, or no memory for
+// the grid) leave no grid: the table then answers as before the first
+// KVVOvoraInit, and nothing is read or written. Input counting goes on.
+void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
+                  const char* defaultName) {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  if (create(state.table, entriesPerLevel, levelCount, defaultName, system) &&
+      haveDirectory(state)) {
+    readTableFile(system, state.libraryDirectory, state.table, kTableFileName);
+    refreshNames(state.table);
+  }
+  if (state.keyboardHook == 0) {
+    state.keyboardHook = system.installKeyboardHook(keyboardProcedure);
+  }
+  if (state.mouseHook == 0) {
+    state.mouseHook = system.installMouseHook(mouseProcedure);
+  }
+  state.game.lastCursorPos = system.cursorPosition();
+  state.game.tickBase = system.tickCount();
+}
+
+void KVVOvoraFInit() {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  removeHooks(state, system);
+  writeTable(state, system);
+  release(state.table);
+}
+
+bool KVVOvoraClear(const char* defaultName) {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  if (state.table.grid == nullptr) return false;
+  clearAll(state.table, defaultName, system.tickCount());
+  return writeTable(state, system);
+}
+
+uint32_t KVVOvoraComplNumbGet() { return libraryState().table.levelCount; }
+
+uint32_t KVVOvoraVOvoraNumbGet() {
+  return libraryState().table.entriesPerLevel;
+}
+
+int32_t KVVOvoraValGet(uint32_t index, uint32_t level) {
+  const ScoreRecord* entry = entryAt(libraryState().table, level, index);
+  return entry == nullptr ? 0 : value(*entry);
+}
+
+const char* KVVOvoraNameGet(uint32_t index, uint32_t level) {
+  const char* name = nameAt(libraryState().table, level, index);
+  return name == nullptr ? kEmptyText : name;
+}
+
+bool KVVOvoraNameSet(uint32_t index, const char* name, uint32_t level) {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  if (entryAt(state.table, level, index) == nullptr) return false;
+  setName(state.table, level, index, name == nullptr ? kEmptyText : name);
+  return writeTable(state, system);
+}
+
+const char* KVVOvoraLastNameGet() { return libraryState().table.lastName; }
+
+void KVVOvoraGameNew(uint32_t level) {
+  CurrentGame& game = libraryState().game;
+  uint32_t now = platform().tickCount();
+  game.tickBase = now;
+  reset(game.record, level, nullptr, now);
+}
+
+void KVVOvoraGameScoreAdd(int32_t delta) {
+  addClamped(libraryState().game.record, delta);
+}
+
+int32_t KVVOvoraGameScoreGet() { return value(libraryState().game.record); }
+
+bool KVVOvoraGameSave(const char* playerName) {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  accumulatePlayTime(state.game, system.tickCount());
+  if (!haveDirectory(state)) return false;
+  char fileName[kPathSize];
+  gameFileName(fileName, kPathSize, playerName);
+  return writeGameFile(system, state.libraryDirectory, state.game.record,
+                       fileName);
+}
+
+bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  uint32_t now = system.tickCount();
+  state.game.tickBase = now;
+  char fileName[kPathSize];
+  gameFileName(fileName, kPathSize, playerName);
+  if (haveDirectory(state) && readGameFile(system, state.libraryDirectory,
+                                           state.game.record, fileName)) {
+    return true;
+  }
+  reset(state.game.record, level, nullptr, now);
+  return false;
+}
+
+// The table file is written whether or not the game was placed; its
+// success is not the caller's concern here.
+int32_t KVVOvoraGameEndOk() {
+  Platform& system = platform();
+  LibraryState& state = libraryState();
+  accumulatePlayTime(state.game, system.tickCount());
+  int32_t position = place(state.table, state.game.record, system);
+  writeTable(state, system);
+  return position;
+}
+
+void KVVOvoraLook() {
+  lookRequest(platform(), libraryState().libraryDirectory);
+}
+
+void KVVOvoraSend() {
+  LibraryState& state = libraryState();
+  sendRequest(platform(), state.libraryDirectory, state.table);
+}

@@ -1,0 +1,20 @@
+// The load and unload handling of the DLL: its process-attach and
+// process-detach notifications.
+#include <windows.h>
+
+#include "api/library_state.h"
+#include "platform/win32/win32_platform.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,
+                               LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    ruvoreviv::setModuleHandle(instance);
+    DisableThreadLibraryCalls(instance);
+    ruvoreviv::onLibraryLoad();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    // A non-null reserved word means the process is exiting, not
+    // FreeLibrary.
+    ruvoreviv::onLibraryUnload(reserved != nullptr);
+  }
+  return TRUE;
+}

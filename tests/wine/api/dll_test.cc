@@ -1,0 +1,224 @@
+// The real DLL, loaded as a game loads it: the export table, and the files
+// it keeps beside itself across loads and unloads.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <windows.h>
+
+#include <string>
+
+#include "wine/library_under_test.h"
+
+namespace {
+
+using wine_test::CurrentDirectory;
+using wine_test::ScratchDirectory;
+
+// The exports of one loaded copy of the library.
+struct Library {
+  HMODULE module = nullptr;
+  void(__cdecl* init)(uint32_t, uint32_t, const char*) = nullptr;
+  void(__cdecl* finit)() = nullptr;
+  bool(__cdecl* clear)(const char*) = nullptr;
+  int32_t(__cdecl* valGet)(uint32_t, uint32_t) = nullptr;
+  const char*(__cdecl* nameGet)(uint32_t, uint32_t) = nullptr;
+  bool(__cdecl* nameSet)(uint32_t, const char*, uint32_t) = nullptr;
+  const char*(__cdecl* lastNameGet)() = nullptr;
+  void(__cdecl* gameNew)(uint32_t) = nullptr;
+  void(__cdecl* scoreAdd)(int32_t) = nullptr;
+  int32_t(__cdecl* scoreGet)() = nullptr;
+  bool(__cdecl* gameSave)(const char*) = nullptr;
+  bool(__cdecl* gameLoad)(uint32_t, const char*) = nullptr;
+  int32_t(__cdecl* gameEndOk)() = nullptr;
+
+  explicit Library(const std::string& path) {
+    module = LoadLibraryA(path.c_str());
+    if (module == nullptr) return;
+    bind(init, "KVVOvoraInit");
+    bind(finit, "KVVOvoraFInit");
+    bind(clear, "KVVOvoraClear");
+    bind(valGet, "KVVOvoraValGet");
+    bind(nameGet, "KVVOvoraNameGet");
+    bind(nameSet, "KVVOvoraNameSet");
+    bind(lastNameGet, "KVVOvoraLastNameGet");
+    bind(gameNew, "KVVOvoraGameNew");
+    bind(scoreAdd, "KVVOvoraGameScoreAdd");
+    bind(scoreGet, "KVVOvoraGameScoreGet");
+    bind(gameSave, "KVVOvoraGameSave");
+    bind(gameLoad, "KVVOvoraGameLoad");
+    bind(gameEndOk, "KVVOvoraGameEndOk");
+  }
+  ~Library() { unload(); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  bool loaded() const { return module != nullptr && gameEndOk != nullptr; }
+  void unload() {
+    if (module != nullptr) FreeLibrary(module);
+    module = nullptr;
+  }
+
+ private:
+  template <typename Function>
+  void bind(Function& function, const char* name) {
+    function = wine_test::exportOf<Function>(module, name);
+  }
+};
+
+// A copy of the DLL in a directory of its own, used from another current
+// directory, so that a file written relative to the current directory
+// would show up in the wrong place.
+class LibraryCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(home_.path().empty());
+    ASSERT_FALSE(elsewhere_.path().empty());
+    libraryPath_ = wine_test::copyLibraryInto(home_.path());
+    ASSERT_FALSE(libraryPath_.empty());
+  }
+
+  ScratchDirectory home_{"home"};
+  ScratchDirectory elsewhere_{"elsewhere"};
+  CurrentDirectory current_{elsewhere_.path()};
+  std::string libraryPath_;
+};
+
+TEST(ExportTable, SeventeenExportsByNameAndByTheirOrdinals) {
+  static const char* const kByOrdinal[] = {
+      "KVVOvoraClear",         "KVVOvoraComplNumbGet", "KVVOvoraFInit",
+      "KVVOvoraGameEndOk",     "KVVOvoraGameLoad",     "KVVOvoraGameNew",
+      "KVVOvoraGameSave",      "KVVOvoraGameScoreAdd", "KVVOvoraGameScoreGet",
+      "KVVOvoraVOvoraNumbGet", "KVVOvoraInit",         "KVVOvoraLastNameGet",
+      "KVVOvoraLook",          "KVVOvoraNameGet",      "KVVOvoraNameSet",
+      "KVVOvoraSend",          "KVVOvoraValGet"};
+  HMODULE module = LoadLibraryA(wine_test::builtLibrary().c_str());
+  ASSERT_NE(module, nullptr);
+
+  for (uint32_t ordinal = 1; ordinal <= 17; ++ordinal) {
+    const char* name = kByOrdinal[ordinal - 1];
+    FARPROC byName = GetProcAddress(module, name);
+    FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+    EXPECT_NE(byName, nullptr) << name;
+    EXPECT_EQ(byName, byOrdinal) << name << " @" << ordinal;
+  }
+  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(18)), nullptr);
+
+  // Nothing else is exported: the directory counts exactly these.
+  auto* base = reinterpret_cast<const uint8_t*>(module);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& entry =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
+      base + entry.VirtualAddress);
+  EXPECT_EQ(exports->Base, 1u);
+  EXPECT_EQ(exports->NumberOfFunctions, 17u);
+  EXPECT_EQ(exports->NumberOfNames, 17u);
+  FreeLibrary(module);
+}
+
+TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
+  {
+    Library library(libraryPath_);
+    ASSERT_TRUE(library.loaded());
+    library.init(10, 3, "Nobody");
+    EXPECT_TRUE(library.nameSet(4, "Ann", 2));
+    EXPECT_TRUE(home_.contains("RUvoreViv.sav"));
+    EXPECT_FALSE(elsewhere_.contains("RUvoreViv.sav"));
+    library.finit();
+  }
+  // Another current directory still finds the file beside the library.
+  ScratchDirectory third("third");
+  CurrentDirectory current(third.path());
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  library.init(10, 3, "Nobody");
+  EXPECT_STREQ(library.nameGet(4, 2), "Ann");
+  EXPECT_STREQ(library.nameGet(3, 2), "Nobody");
+  EXPECT_STREQ(library.lastNameGet(), "Ann");
+  EXPECT_TRUE(library.clear(nullptr));
+  library.finit();
+  EXPECT_FALSE(third.contains("RUvoreViv.sav"));
+  EXPECT_FALSE(elsewhere_.contains("RUvoreViv.sav"));
+}
+
+TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
+  {
+    Library library(libraryPath_);
+    ASSERT_TRUE(library.loaded());
+    library.init(5, 3, nullptr);
+    library.gameNew(2);
+    library.scoreAdd(700);
+    EXPECT_EQ(library.gameEndOk(), 0);
+    library.gameNew(2);
+    library.scoreAdd(300);
+    EXPECT_EQ(library.gameEndOk(), 1);
+    library.finit();
+  }
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  library.init(5, 3, nullptr);
+  EXPECT_EQ(library.valGet(0, 2), 700);
+  EXPECT_EQ(library.valGet(1, 2), 300);
+  EXPECT_EQ(library.valGet(2, 2), 0);
+  library.finit();
+}
+
+TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
+  {
+    Library library(libraryPath_);
+    ASSERT_TRUE(library.loaded());
+    library.init(5, 1, nullptr);
+    library.gameNew(0);
+    library.scoreAdd(250);
+    EXPECT_EQ(library.gameEndOk(), 0);
+    // Only the unload handling can bring the file back now.
+    ASSERT_TRUE(DeleteFileA(home_.file("RUvoreViv.sav").c_str()));
+    library.unload();
+  }
+  ASSERT_TRUE(home_.contains("RUvoreViv.sav"));
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  library.init(5, 1, nullptr);
+  EXPECT_EQ(library.valGet(0, 0), 250);
+  library.finit();
+}
+
+TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
+  {
+    Library library(libraryPath_);
+    ASSERT_TRUE(library.loaded());
+    library.gameNew(3);
+    library.scoreAdd(42);
+    EXPECT_TRUE(library.gameSave("Player One"));
+    EXPECT_TRUE(home_.contains("RUvoreViv_Player_One.sav"));
+    EXPECT_TRUE(library.gameSave(nullptr));
+    EXPECT_TRUE(home_.contains("RUvoreViv_null.sav"));
+  }
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  // The same sanitised name, so the same file.
+  EXPECT_TRUE(library.gameLoad(0, "Player-One"));
+  EXPECT_EQ(library.scoreGet(), 42);
+  library.init(5, 4, nullptr);
+  EXPECT_EQ(library.gameEndOk(), 0);
+  EXPECT_EQ(library.valGet(0, 3), 42);  // the saved level, not the one passed
+
+  EXPECT_FALSE(library.gameLoad(1, "Never Saved"));
+  EXPECT_EQ(library.scoreGet(), 0);
+  library.finit();
+}
+
+TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  library.init(2, 1, nullptr);
+  const std::string longName(40, 'N');
+  ASSERT_TRUE(library.nameSet(0, longName.c_str(), 0));
+  EXPECT_EQ(std::string(library.nameGet(0, 0)), longName.substr(0, 32));
+  EXPECT_EQ(std::string(library.lastNameGet()), longName.substr(0, 32));
+  EXPECT_STREQ(library.nameGet(2, 0), "");
+  library.finit();
+  EXPECT_EQ(std::string(library.lastNameGet()), longName.substr(0, 32));
+}
+
+}  // namespace
