@@ -1,0 +1,378 @@
+#include "ruvoreviv/file_report.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+
+#include "common/text_field.h"
+#include "platform/platform.h"
+#include "ruvoreviv/text_output.h"
+#include "scores/score_table.h"
+#include "storage/checked_file.h"
+#include "storage/data_files.h"
+#include "storage/rot_xor_checksum.h"
+
+namespace ruvoreviv::tools {
+namespace {
+
+constexpr uint32_t kTableHeaderEnd = 52;
+constexpr uint32_t kRecordSize = sizeof(ScoreRecord);
+// Far beyond any table a game keeps; larger files are not read whole.
+constexpr uint64_t kLargestFile = 256u << 20;
+
+uint32_t loadWord(const std::string& bytes, size_t offset) {
+  uint32_t word;
+  memcpy(&word, bytes.data() + offset, sizeof word);
+  return word;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+const char* kindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Table:
+      return "table file";
+    case FileKind::Game:
+      return "game file";
+    default:
+      return "unknown file";
+  }
+}
+
+std::string quotedMagic(const std::string& bytes) {
+  std::string text = "\"";
+  for (int i = 0; i < 4; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\x%02X", c);
+      text.append(escape);
+    }
+  }
+  return text + "\"";
+}
+
+std::string fieldText(const char* field, uint32_t width) {
+  return std::string(field, fieldLength(field, width));
+}
+
+FileCheck check(const char* name, bool ok, std::string detail) {
+  return FileCheck{name, ok, std::move(detail)};
+}
+
+// The layout the table reader needs: every slot inside the file and every
+// record it points to as well.
+FileCheck tableLayout(const std::string& bytes) {
+  if (bytes.size() < kTableHeaderEnd) {
+    return check("layout", false,
+                 "the payload is " + std::to_string(bytes.size() - 12) +
+                     " bytes, too short for the dimensions and lastName");
+  }
+  uint32_t levels = loadWord(bytes, 12);
+  uint32_t entries = loadWord(bytes, 16);
+  std::string dimensions = std::to_string(levels) + " levels x " +
+                           std::to_string(entries) + " entries";
+  uint64_t count = static_cast<uint64_t>(levels) * entries;
+  if (kTableHeaderEnd + 4 * count > bytes.size()) {
+    return check("layout", false,
+                 dimensions + ": the offset table would end beyond the file");
+  }
+  for (uint64_t slot = 0; slot < count; ++slot) {
+    uint32_t offset = loadWord(bytes, kTableHeaderEnd + 4 * slot);
+    if (static_cast<uint64_t>(offset) + kRecordSize > bytes.size()) {
+      return check("layout", false,
+                   dimensions + ": slot " + std::to_string(slot) +
+                       " points to offset " + std::to_string(offset) +
+                       ", and its record would end beyond the file");
+    }
+  }
+  if (count > kMaxEntries) {
+    return check("layout", false, dimensions + ": more than a table can hold");
+  }
+  return check("layout", true, dimensions);
+}
+
+// Loads a valid file through the library's own readers.
+bool loadContents(const std::string& path, FileReport& report) {
+  Platform& platform = systemPlatform();
+  std::filesystem::path file(path);
+  std::string directory = file.parent_path().string();
+  if (directory.empty()) directory = ".";
+  std::string name = file.filename().string();
+  if (report.kind == FileKind::Game) {
+    return readGameFile(platform, directory.c_str(), report.game, name.c_str());
+  }
+  ScoreTable table{};
+  // A file without entries is read into a table without a grid, from
+  // which the reader still takes lastName.
+  if (report.levelCount > 0 && report.entriesPerLevel > 0 &&
+      !create(table, report.entriesPerLevel, report.levelCount, "", platform)) {
+    return false;
+  }
+  bool read = readTableFile(platform, directory.c_str(), table, name.c_str());
+  if (read) {
+    report.lastName = fieldText(table.lastName, kNameSize);
+    report.levels.assign(report.levelCount, {});
+    for (uint32_t level = 0; level < report.levelCount; ++level) {
+      for (uint32_t index = 0; index < report.entriesPerLevel; ++index) {
+        report.levels[level].push_back(*entryAt(table, level, index));
+      }
+    }
+  }
+  release(table);
+  return read;
+}
+
+std::string recordJson(const ScoreRecord& record) {
+  std::string placed = isoTime(record.placedTime);
+  return "\"empty\": " + std::string(isEmpty(record) ? "true" : "false") +
+         ", \"name\": " + jsonString(fieldText(record.name, kNameSize)) +
+         ", \"score\": " + std::to_string(value(record)) +
+         ", \"placed\": " + (placed.empty() ? "null" : "\"" + placed + "\"") +
+         ", \"playTimeMs\": " + std::to_string(record.playTimeMs) +
+         ", \"mouseClickCount\": " + std::to_string(record.mouseClickCount) +
+         ", \"keyboardCount\": " + std::to_string(record.keyboardCount) +
+         ", \"mousePathLength\": " + std::to_string(record.mousePathLength);
+}
+
+void printRecordLine(std::ostream& out, const std::string& rank,
+                     const ScoreRecord& record) {
+  std::string placed = isoTime(record.placedTime);
+  out << "  " << std::left << std::setw(4) << rank << std::setw(33)
+      << windows1252ToUtf8(fieldText(record.name, kNameSize)) << std::right
+      << std::setw(11) << value(record) << "  " << std::left << std::setw(25)
+      << (placed.empty() ? "never placed" : placed) << std::right
+      << std::setw(13) << duration(record.playTimeMs) << std::setw(8)
+      << record.mouseClickCount << std::setw(8) << record.keyboardCount
+      << std::setw(10) << record.mousePathLength << "\n";
+}
+
+void printRecordHeading(std::ostream& out, const char* first) {
+  out << "  " << std::left << std::setw(4) << first << std::setw(33) << "name"
+      << std::right << std::setw(11) << "score"
+      << "  " << std::left << std::setw(25) << "placed (UTC)" << std::right
+      << std::setw(13) << "play time" << std::setw(8) << "clicks"
+      << std::setw(8) << "keys" << std::setw(10) << "path"
+      << "\n";
+}
+
+}  // namespace
+
+FileKind kindByName(const std::string& path) {
+  std::string name = lowerCase(std::filesystem::path(path).filename().string());
+  if (name == lowerCase(kTableFileName)) return FileKind::Table;
+  if (name.size() > 14 && name.compare(0, 10, "ruvoreviv_") == 0 &&
+      name.compare(name.size() - 4, 4, ".sav") == 0) {
+    return FileKind::Game;
+  }
+  return FileKind::Unknown;
+}
+
+FileReport examineFile(const std::string& path, FileKind expected) {
+  FileReport report;
+  report.path = path;
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    report.readError = "is a directory";
+    return report;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.readError = std::filesystem::exists(path, error)
+                           ? "cannot be opened for reading"
+                           : "does not exist";
+    return report;
+  }
+  uint64_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kLargestFile) {
+    report.readError = "is " + std::to_string(size) +
+                       " bytes, far too large for a file of the library";
+    return report;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)),
+                    std::istreambuf_iterator<char>());
+  report.size = bytes.size();
+
+  if (bytes.size() < kCheckedHeaderSize) {
+    report.checks.push_back(
+        check("header", false,
+              "the file is " + std::to_string(bytes.size()) +
+                  " bytes, shorter than the 12-byte header"));
+    return report;
+  }
+  report.checks.push_back(check("header", true, "12 bytes"));
+
+  uint32_t statedSize = loadWord(bytes, 8);
+  report.checks.push_back(
+      statedSize == bytes.size()
+          ? check("size", true,
+                  std::to_string(bytes.size()) + " bytes, as the header says")
+          : check(
+                "size", false,
+                "the header says " + std::to_string(statedSize) +
+                    " bytes, the file has " + std::to_string(bytes.size()) +
+                    (bytes.size() < statedSize ? " (cut short)" : " (grown)")));
+
+  if (memcmp(bytes.data(), kTableMagic, 4) == 0) {
+    report.kind = FileKind::Table;
+  } else if (memcmp(bytes.data(), kGameMagic, 4) == 0) {
+    report.kind = FileKind::Game;
+  }
+  std::string magic = quotedMagic(bytes);
+  if (report.kind == FileKind::Unknown) {
+    report.checks.push_back(
+        check("magic", false,
+              magic + " is neither a table file's \"HS_3\" nor a game file's "
+                      "\"ST_3\""));
+  } else if (expected != FileKind::Unknown && expected != report.kind) {
+    report.checks.push_back(check("magic", false,
+                                  magic + " makes it a " +
+                                      kindName(report.kind) + ", but a " +
+                                      kindName(expected) +
+                                      " is expected here, so the library will "
+                                      "not read it"));
+  } else {
+    report.checks.push_back(
+        check("magic", true, magic + ", a " + kindName(report.kind)));
+  }
+
+  uint32_t stored = loadWord(bytes, 4);
+  uint32_t computed = rotXorChecksum(bytes.data() + kCheckedHeaderSize,
+                                     static_cast<uint32_t>(bytes.size() - 12));
+  report.checks.push_back(stored == computed
+                              ? check("checksum", true, hex32(stored))
+                              : check("checksum", false,
+                                      "the header holds " + hex32(stored) +
+                                          ", the payload sums to " +
+                                          hex32(computed)));
+
+  if (report.kind == FileKind::Table) {
+    report.checks.push_back(tableLayout(bytes));
+    if (bytes.size() >= kTableHeaderEnd) {
+      report.levelCount = loadWord(bytes, 12);
+      report.entriesPerLevel = loadWord(bytes, 16);
+    }
+  } else if (report.kind == FileKind::Game) {
+    report.checks.push_back(
+        bytes.size() >= kCheckedHeaderSize + kRecordSize
+            ? check("layout", true, "one 76-byte record")
+            : check("layout", false,
+                    "the payload is " + std::to_string(bytes.size() - 12) +
+                        " bytes, too short for a 76-byte record"));
+  }
+
+  report.valid = std::all_of(report.checks.begin(), report.checks.end(),
+                             [](const FileCheck& c) { return c.ok; });
+  if (report.valid && !loadContents(path, report)) {
+    report.checks.push_back(
+        check("reader", false, "the library's own reader refuses the file"));
+    report.valid = false;
+  }
+  return report;
+}
+
+int reportStatus(const FileReport& report) {
+  if (!report.readError.empty()) return 2;
+  return report.valid ? 0 : 1;
+}
+
+void printReport(const FileReport& report, std::ostream& out) {
+  if (!report.readError.empty()) {
+    out << report.path << ": " << report.readError << "\n";
+    return;
+  }
+  const FileCheck* failed = nullptr;
+  for (const FileCheck& c : report.checks) {
+    if (!c.ok && failed == nullptr) failed = &c;
+  }
+  out << report.path << ": " << kindName(report.kind) << ", " << report.size
+      << " bytes: ";
+  if (failed == nullptr) {
+    out << "valid\n";
+  } else {
+    out << "INVALID, the library ignores it (" << failed->name
+        << " check fails)\n";
+  }
+  for (const FileCheck& c : report.checks) {
+    out << "  " << std::left << std::setw(10) << c.name << std::setw(8)
+        << (c.ok ? "ok" : "FAILED") << c.detail << "\n";
+  }
+  if (!report.valid) return;
+
+  if (report.kind == FileKind::Game) {
+    out << "saved game, level " << report.game.level << "\n";
+    printRecordHeading(out, "");
+    printRecordLine(out, "", report.game);
+    return;
+  }
+  out << "lastName \"" << windows1252ToUtf8(report.lastName) << "\"\n";
+  for (uint32_t level = 0; level < report.levels.size(); ++level) {
+    const std::vector<ScoreRecord>& row = report.levels[level];
+    size_t empty =
+        std::count_if(row.begin(), row.end(),
+                      [](const ScoreRecord& r) { return isEmpty(r); });
+    out << "level " << level << ": " << row.size() - empty << " of "
+        << row.size() << " entries hold a score\n";
+    if (empty == row.size()) continue;
+    printRecordHeading(out, "#");
+    for (size_t index = 0; index < row.size(); ++index) {
+      if (!isEmpty(row[index])) {
+        printRecordLine(out, std::to_string(index + 1), row[index]);
+      }
+    }
+  }
+}
+
+void printReportJson(const FileReport& report, std::ostream& out) {
+  out << "{\n  \"file\": " << jsonString(report.path);
+  if (!report.readError.empty()) {
+    out << ",\n  \"error\": " << jsonString(report.readError) << "\n}\n";
+    return;
+  }
+  const char* kind = report.kind == FileKind::Table  ? "\"table\""
+                     : report.kind == FileKind::Game ? "\"game\""
+                                                     : "null";
+  out << ",\n  \"kind\": " << kind << ",\n  \"size\": " << report.size
+      << ",\n  \"valid\": " << (report.valid ? "true" : "false")
+      << ",\n  \"checks\": [";
+  for (size_t i = 0; i < report.checks.size(); ++i) {
+    const FileCheck& c = report.checks[i];
+    out << (i ? ",\n" : "\n") << "    {\"name\": \"" << c.name
+        << "\", \"ok\": " << (c.ok ? "true" : "false")
+        << ", \"detail\": " << jsonString(c.detail) << "}";
+  }
+  out << "\n  ]";
+  if (report.valid && report.kind == FileKind::Game) {
+    out << ",\n  \"game\": {\"level\": " << report.game.level << ", "
+        << recordJson(report.game) << "}";
+  } else if (report.valid) {
+    out << ",\n  \"levelCount\": " << report.levelCount
+        << ",\n  \"entriesPerLevel\": " << report.entriesPerLevel
+        << ",\n  \"lastName\": " << jsonString(report.lastName)
+        << ",\n  \"levels\": [";
+    for (size_t level = 0; level < report.levels.size(); ++level) {
+      out << (level ? "," : "") << "\n    [";
+      const std::vector<ScoreRecord>& row = report.levels[level];
+      for (size_t index = 0; index < row.size(); ++index) {
+        out << (index ? "," : "") << "\n      {\"rank\": " << index + 1 << ", "
+            << recordJson(row[index]) << "}";
+      }
+      out << "\n    ]";
+    }
+    out << "\n  ]";
+  }
+  out << "\n}\n";
+}
+
+}  // namespace ruvoreviv::tools

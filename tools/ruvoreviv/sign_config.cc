@@ -1,0 +1,196 @@
+// sign-config: the companion checksum file of a configuration file.
+#include <stdint.h>
+#include <stdio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ruvoreviv/commands.h"
+#include "ruvoreviv/text_output.h"
+#include "storage/rot_xor_checksum.h"
+
+namespace ruvoreviv::tools {
+namespace {
+
+constexpr const char kHelp[] =
+    "usage: ruvoreviv sign-config FILE\n"
+    "       ruvoreviv sign-config --check FILE\n"
+    "\n"
+    "The library accepts a configuration file (RUvoreViv.ini) only beside a\n"
+    "companion FILE.crc of exactly 4 bytes: the RotXorChecksum of every byte\n"
+    "of FILE as stored, little-endian. Ship both, and sign again after every\n"
+    "edit: one changed byte, a converted line end or a byte-order mark added\n"
+    "by an editor makes the library treat the file as missing.\n"
+    "\n"
+    "Without --check, writes FILE.crc (replacing it) and nothing else.\n"
+    "With --check, writes nothing and tells which side of the pair is wrong.\n"
+    "\n"
+    "exit status: 0 written or the pair matches; 1 the pair does not match;\n"
+    "2 a file cannot be read or written; 64 usage error.\n";
+
+bool readWhole(const std::string& path, std::string* bytes) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in),
+                std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+uint32_t checksumOf(const std::string& bytes) {
+  return rotXorChecksum(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+std::string reason(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return "does not exist";
+  if (std::filesystem::is_directory(path, error)) return "is a directory";
+  return "cannot be read";
+}
+
+// The library tokenises the bytes as they are: warn of what an editor may
+// have added that it reads differently from how a person does.
+void warnAboutText(const std::string& path, const std::string& bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    fprintf(stderr,
+            "ruvoreviv: warning: %s begins with a UTF-8 byte-order mark; the "
+            "library reads its three bytes as part of the first key, so the "
+            "setting on the first line is lost\n",
+            path.c_str());
+  }
+}
+
+int sign(const std::string& path) {
+  std::string bytes;
+  if (!readWhole(path, &bytes)) {
+    fprintf(stderr, "ruvoreviv: %s %s\n", path.c_str(), reason(path).c_str());
+    return 2;
+  }
+  if (bytes.empty()) {
+    fprintf(stderr,
+            "ruvoreviv: %s is empty; the library never accepts an empty "
+            "configuration file, so nothing was written\n",
+            path.c_str());
+    return 2;
+  }
+  warnAboutText(path, bytes);
+  uint32_t checksum = checksumOf(bytes);
+  uint8_t word[4] = {static_cast<uint8_t>(checksum),
+                     static_cast<uint8_t>(checksum >> 8),
+                     static_cast<uint8_t>(checksum >> 16),
+                     static_cast<uint8_t>(checksum >> 24)};
+  std::string companion = path + ".crc";
+  std::string temporary = companion + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(word), sizeof word);
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      fprintf(stderr, "ruvoreviv: %s cannot be written\n", companion.c_str());
+      return 2;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, companion, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    fprintf(stderr, "ruvoreviv: %s cannot be written: %s\n", companion.c_str(),
+            error.message().c_str());
+    return 2;
+  }
+  printf("%s: %s, the checksum of %zu bytes of %s\n", companion.c_str(),
+         hex32(checksum).c_str(), bytes.size(), path.c_str());
+  return 0;
+}
+
+int checkPair(const std::string& path) {
+  std::string companion = path + ".crc";
+  std::string bytes, stored;
+  if (!readWhole(path, &bytes)) {
+    fprintf(stderr, "ruvoreviv: %s %s\n", path.c_str(), reason(path).c_str());
+    return 2;
+  }
+  if (!readWhole(companion, &stored)) {
+    std::string why = reason(companion);
+    fprintf(stderr, "ruvoreviv: the companion %s %s: sign %s first\n",
+            companion.c_str(), why.c_str(), path.c_str());
+    return why == "does not exist" ? 1 : 2;
+  }
+  warnAboutText(path, bytes);
+  if (bytes.empty()) {
+    fprintf(stderr,
+            "ruvoreviv: %s is wrong: it is empty, and the library never "
+            "accepts an empty configuration file\n",
+            path.c_str());
+    return 1;
+  }
+  if (stored.size() != 4) {
+    fprintf(stderr,
+            "ruvoreviv: %s is wrong: it is %zu bytes, a companion holds "
+            "exactly 4; sign %s again\n",
+            companion.c_str(), stored.size(), path.c_str());
+    return 1;
+  }
+  uint32_t expected =
+      static_cast<uint8_t>(stored[0]) |
+      static_cast<uint32_t>(static_cast<uint8_t>(stored[1])) << 8 |
+      static_cast<uint32_t>(static_cast<uint8_t>(stored[2])) << 16 |
+      static_cast<uint32_t>(static_cast<uint8_t>(stored[3])) << 24;
+  uint32_t checksum = checksumOf(bytes);
+  if (checksum == expected) {
+    printf("%s and %s match (%s): the library accepts them\n", path.c_str(),
+           companion.c_str(), hex32(checksum).c_str());
+    return 0;
+  }
+  // The two sums cannot say which side changed; the times usually can.
+  std::error_code error;
+  auto fileTime = std::filesystem::last_write_time(path, error);
+  auto companionTime = std::filesystem::last_write_time(companion, error);
+  bool fileNewer = !error && fileTime > companionTime;
+  fprintf(stderr,
+          "ruvoreviv: %s does not match %s: the file sums to %s, the "
+          "companion holds %s. %s\n",
+          path.c_str(), companion.c_str(), hex32(checksum).c_str(),
+          hex32(expected).c_str(),
+          fileNewer ? "The file is newer than its companion: it was changed "
+                      "after it was signed; sign it again"
+                    : "The companion is not older than the file: it belongs "
+                      "to another version of the file; sign the file again");
+  return 1;
+}
+
+}  // namespace
+
+int signConfigCommand(const std::vector<std::string>& arguments) {
+  bool checkOnly = false;
+  std::vector<std::string> files;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argument == "--check") {
+      checkOnly = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      fprintf(stderr, "ruvoreviv sign-config: unknown option %s\n\n%s",
+              argument.c_str(), kHelp);
+      return kUsageError;
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.size() != 1) {
+    fputs(kHelp, stderr);
+    return kUsageError;
+  }
+  return checkOnly ? checkPair(files[0]) : sign(files[0]);
+}
+
+}  // namespace ruvoreviv::tools

@@ -1,0 +1,30 @@
+// Text helpers shared by the subcommands and the demo: the library's 8-bit
+// text (windows-1252) turned into UTF-8 for terminals and JSON, JSON string
+// quoting, and times and durations for people.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace ruvoreviv::tools {
+
+std::string windows1252ToUtf8(std::string_view text);
+
+// A JSON string literal, quotes included, of 8-bit library text.
+std::string jsonString(std::string_view text);
+
+// ISO 8601 in UTC with milliseconds, "2024-05-01T12:00:00.000Z"; the empty
+// text for the all-zero time of a record that was never placed.
+std::string isoTime(const SystemTime& time);
+
+// "1:02:03.004", "2:03.004" or "3.004 s".
+std::string duration(uint32_t milliseconds);
+
+// "0x" and eight upper-case hexadecimal digits.
+std::string hex32(uint32_t value);
+
+}  // namespace ruvoreviv::tools
