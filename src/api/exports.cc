@@ -40,7 +40,6 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
   if (create(state.table, entriesPerLevel, levelCount, defaultName, system) &&
       haveDirectory(state)) {
     readTableFile(system, state.libraryDirectory, state.table, kTableFileName);
-    refreshNames(state.table);
   }
   if (state.keyboardHook == 0) {
     state.keyboardHook = system.installKeyboardHook(keyboardProcedure);
