@@ -149,7 +149,7 @@ std::string recordJson(const ScoreRecord& record) {
 void printRecordLine(std::ostream& out, const std::string& rank,
                      const ScoreRecord& record) {
   std::string placed = isoTime(record.placedTime);
-  out << "  " << std::left << std::setw(4) << rank << std::setw(33)
+  out << "  " << std::left << std::setw(4) << rank << std::setw(21)
       << windows1252ToUtf8(fieldText(record.name, kNameSize)) << std::right
       << std::setw(11) << value(record) << "  " << std::left << std::setw(25)
       << (placed.empty() ? "never placed" : placed) << std::right
@@ -159,7 +159,7 @@ void printRecordLine(std::ostream& out, const std::string& rank,
 }
 
 void printRecordHeading(std::ostream& out, const char* first) {
-  out << "  " << std::left << std::setw(4) << first << std::setw(33) << "name"
+  out << "  " << std::left << std::setw(4) << first << std::setw(21) << "name"
       << std::right << std::setw(11) << "score"
       << "  " << std::left << std::setw(25) << "placed (UTC)" << std::right
       << std::setw(13) << "play time" << std::setw(8) << "clicks"
