@@ -76,8 +76,9 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
   MappedFile file(platform);
   char libraryCandidate[kPathSize];
   bool accepted = openConfigFile(file, platform, kConfigName);
-  if (!accepted && joinPath(libraryCandidate, kPathSize, libraryDirectory,
-                            platform.pathSeparator(), kConfigName)) {
+  if (!accepted && libraryDirectory != nullptr &&
+      joinPath(libraryCandidate, kPathSize, libraryDirectory,
+               platform.pathSeparator(), kConfigName)) {
     accepted = openConfigFile(file, platform, libraryCandidate);
   }
   if (!accepted) {
