@@ -1,0 +1,301 @@
+// The two page requests over the library's real templates, with a platform
+// that records the error box and the shell and holds the registry in memory.
+#include "pages/page_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "config/settings.h"
+#include "page_test_support.h"
+#include "pages/page_output.h"
+
+namespace ruvoreviv {
+namespace {
+
+constexpr char kBrokenText[] = "Broken dll - can't load resources";
+constexpr char kErrorTitle[] = "Korvella VOvora error";
+
+std::string base64Decode(const std::string& text) {
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    bits = bits << 6 | static_cast<uint32_t>(alphabet.find(c));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>(bits >> count & 0xFF);
+    }
+  }
+  return out;
+}
+
+class PageRequestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeConfig(library.path(), kTestConfig);
+    platform.setLibraryFileName(library.file("RUvoreViv.so"));
+    platform.setTempDirectory(temp.path() + "/");
+  }
+  void TearDown() override { memset(&settings(), 0, sizeof(Settings)); }
+
+  std::string pagePath() const { return temp.file("kv_vovora.html"); }
+  std::string page() const { return readFile(pagePath()); }
+  std::string pageAddress() const { return "file://" + pagePath(); }
+  void look() { lookRequest(platform, library.path().c_str()); }
+  void send(const ScoreTable& table) {
+    sendRequest(platform, library.path().c_str(), table);
+  }
+  // Opened the page, showed nothing, released every resource.
+  void expectPageOpened() {
+    EXPECT_TRUE(platform.errorBoxes().empty());
+    ASSERT_EQ(1u, platform.shellOpens().size());
+    EXPECT_EQ(pageAddress(), platform.shellOpens()[0]);
+    EXPECT_EQ(0, platform.resourcesHeld());
+  }
+  void expectBrokenBox() {
+    ASSERT_EQ(1u, platform.errorBoxes().size());
+    EXPECT_EQ(kBrokenText, platform.errorBoxes()[0].text);
+    EXPECT_EQ(kErrorTitle, platform.errorBoxes()[0].title);
+    EXPECT_TRUE(platform.shellOpens().empty());
+    EXPECT_EQ(std::vector<std::string>{}, temp.entries());
+    EXPECT_EQ(0, platform.resourcesHeld());
+  }
+  std::string data1() {
+    std::smatch match;
+    std::string text = page();
+    EXPECT_TRUE(std::regex_search(
+        text, match, std::regex("name=\"Data1\" value=\"([^\"]*)\"")));
+    return match.size() > 1 ? match[1].str() : "";
+  }
+
+  TempDirectory library;
+  TempDirectory temp;
+  PagePlatform platform;
+};
+
+TEST_F(PageRequestsTest, LookOpensTheGoOnlinePageWithoutATable) {
+  look();
+  expectPageOpened();
+  std::string text = page();
+  EXPECT_NE(std::string::npos, text.find("INTERNET-VERBINDUNG HERSTELLEN"));
+  EXPECT_NE(std::string::npos,
+            text.find("/bitrix/redirect.php?kvp=DM42&referer2=ruvoreviv&"
+                      "event1=vovora_Marble Run&event2=look_game&"
+                      "goto=/games/scores.php?g=7\""));
+  EXPECT_EQ(std::string::npos, text.find("%APP_PATH%"));
+}
+
+TEST_F(PageRequestsTest, SendWithoutScoresOpensTheNoScoresPage) {
+  ScoreTable noGrid{};
+  TestTable zeros(2, 3, platform);
+  zeros.set(1, 2, "Zero", 0);
+  for (const ScoreTable* table : {&noGrid, &zeros.table}) {
+    platform.clearRecords();
+    send(*table);
+    expectPageOpened();
+    EXPECT_NE(std::string::npos,
+              page().find("event2=look_game_empty&goto=/games/scores.php?g=7"));
+    for (const auto& request : platform.resourceRequests()) {
+      EXPECT_NE(101u, request.first);
+      EXPECT_NE(102u, request.first);
+    }
+  }
+}
+
+TEST_F(PageRequestsTest, SendCarriesTheScoreDocumentInData1) {
+  TestTable scores(2, 3, platform);
+  ScoreRecord& anna = scores.set(0, 0, "Anna <1>", 300);
+  anna.playTimeMs = 61000;
+  anna.mouseClickCount = 12;
+  anna.keyboardCount = 34;
+  anna.mousePathLength = 5600;
+  scores.set(1, 1, "Bert", 20);
+  send(scores.table);
+  expectPageOpened();
+
+  std::string payload = data1();
+  ASSERT_GT(payload.size(), 32u);
+  EXPECT_EQ(
+      "<?xml version=\"1.0\"?><Data><App><UID>0123456789ABCDEF1032547698BADCFE"
+      "</UID><GAMEVER>1.2</GAMEVER></App>"
+      "<Score><Name>Anna &lt;1&gt;</Name><Points>300</Points><Level>0</Level>"
+      "<PTime type=\"text\">61000</PTime><MKNum type=\"text\">12</MKNum>"
+      "<KKNum type=\"text\">34</KKNum><MLen type=\"text\">5600</MLen></Score>"
+      "<Score><Name>Bert</Name><Points>20</Points><Level>1</Level>"
+      "<PTime type=\"text\">0</PTime><MKNum type=\"text\">0</MKNum>"
+      "<KKNum type=\"text\">0</KKNum><MLen type=\"text\">0</MLen></Score>"
+      "</Data>\r\n",
+      base64Decode(payload.substr(32)));
+  std::string text = page();
+  EXPECT_NE(std::string::npos,
+            text.find("/games/post.php?kvp=DM42&referer2=ruvoreviv&"
+                      "event1=vovora_Marble Run&event2=post\""));
+  EXPECT_NE(std::string::npos, text.find(">Anna &lt;1&gt;</td>"));
+  EXPECT_NE(std::string::npos, text.find(">Hard</td>"));
+  EXPECT_EQ(std::string::npos, text.find("<!---"));
+}
+
+TEST_F(PageRequestsTest, TwoRequestsLeaveOnePageFileHoldingTheSecond) {
+  TestTable scores(1, 2, platform);
+  scores.set(0, 0, "Anna", 5);
+  look();
+  send(scores.table);
+  EXPECT_EQ(std::vector<std::string>{"kv_vovora.html"}, temp.entries());
+  EXPECT_NE(std::string::npos, page().find("name=\"SendForm\""));
+  EXPECT_EQ(2u, platform.shellOpens().size());
+}
+
+TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
+  struct Breakage {
+    const char* what;
+    uint32_t id;
+    const char* type;
+    enum { ChangeByte, Remove, CrcOf3, CrcOf5 } how;
+    bool send;
+  };
+  const Breakage cases[] = {
+      {"go-online page changed", 106, "23", Breakage::ChangeByte, false},
+      {"go-online checksum missing", 106, "CRC", Breakage::Remove, false},
+      {"go-online checksum of 3 bytes", 106, "CRC", Breakage::CrcOf3, false},
+      {"go-online checksum of 5 bytes", 106, "CRC", Breakage::CrcOf5, false},
+      {"go-online page missing", 106, "23", Breakage::Remove, false},
+      {"send page changed", 101, "23", Breakage::ChangeByte, true},
+      {"score document changed", 102, "XML", Breakage::ChangeByte, true},
+      {"score document checksum missing", 102, "CRC", Breakage::Remove, true},
+  };
+  for (const Breakage& c : cases) {
+    SCOPED_TRACE(c.what);
+    PagePlatform broken;
+    broken.setLibraryFileName(library.file("RUvoreViv.so"));
+    broken.setTempDirectory(temp.path() + "/");
+    std::string bytes = broken.resourceBytes(c.id, c.type);
+    ASSERT_FALSE(bytes.empty());
+    switch (c.how) {
+      case Breakage::ChangeByte:
+        bytes[bytes.size() / 2] ^= 0x20;
+        broken.replaceResource(c.id, c.type, bytes);
+        break;
+      case Breakage::Remove:
+        broken.removeResource(c.id, c.type);
+        break;
+      case Breakage::CrcOf3:
+        broken.replaceResource(c.id, c.type, bytes.substr(0, 3));
+        break;
+      case Breakage::CrcOf5:
+        broken.replaceResource(c.id, c.type, bytes + '\0');
+        break;
+    }
+    TestTable scores(1, 1, broken);
+    scores.set(0, 0, "Anna", 5);
+    if (c.send) {
+      sendRequest(broken, library.path().c_str(), scores.table);
+    } else {
+      lookRequest(broken, library.path().c_str());
+    }
+    ASSERT_EQ(1u, broken.errorBoxes().size());
+    EXPECT_EQ(kBrokenText, broken.errorBoxes()[0].text);
+    EXPECT_EQ(kErrorTitle, broken.errorBoxes()[0].title);
+    EXPECT_TRUE(broken.shellOpens().empty());
+    EXPECT_EQ(std::vector<std::string>{}, temp.entries());
+    EXPECT_EQ(0, broken.resourcesHeld());
+    if (c.id == 101) {
+      for (const auto& request : broken.resourceRequests()) {
+        EXPECT_NE(102u, request.first) << "the score document was loaded";
+      }
+    }
+  }
+}
+
+TEST_F(PageRequestsTest, NoConfigurationNoPage) {
+  TempDirectory empty;
+  lookRequest(platform, empty.path().c_str());
+  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_TRUE(platform.resourceRequests().empty());
+  EXPECT_EQ(std::vector<std::string>{}, temp.entries());
+}
+
+TEST_F(PageRequestsTest, PageFileThatCannotBeCreatedEndsSilently) {
+  // A directory in its place cannot be opened for writing, not even by root.
+  std::filesystem::create_directory(pagePath());
+  look();
+  EXPECT_TRUE(std::filesystem::is_directory(pagePath()));
+  EXPECT_TRUE(platform.errorBoxes().empty());
+  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_EQ(0, platform.resourcesHeld());
+}
+
+TEST_F(PageRequestsTest, PathsThatDoNotFitEndTheRequestWithoutAPage) {
+  // 250 characters of temporary directory leave no room for the name.
+  TempDirectory deep;
+  std::string directory = deep.path();
+  while (directory.size() < 250) directory += "/d";
+  std::filesystem::create_directories(directory);
+  platform.setTempDirectory(directory + "/");
+  look();
+  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_FALSE(std::filesystem::exists(directory + "/kv_vovora.html"));
+
+  // Blanks become three characters each and overflow appPath.
+  platform.setTempDirectory(temp.path() + "/");
+  platform.setLibraryFileName("/" + std::string(100, ' ') + "/RUvoreViv.so");
+  look();
+  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_EQ(std::vector<std::string>{}, temp.entries());
+  EXPECT_TRUE(platform.errorBoxes().empty());
+}
+
+TEST(BuildAppPath, AddressFormOfTheLibraryDirectory) {
+  std::string escaped85;
+  for (int i = 0; i < 85; ++i) escaped85 += "%20";
+  const struct {
+    char separator;
+    std::string file;
+    bool fits;
+    std::string appPath;
+  } cases[] = {
+      {'\\', "C:\\Program Files\\Games\\RUvoreViv.dll", true,
+       "C:/Program%20Files/Games/"},
+      {'\\', "RUvoreViv.dll", true, ""},
+      {'\\', "C:\\A B\\C/D\\x.dll", true, "C:/A%20B/C/D/"},
+      {'/', "/opt/my games/libruvoreviv.so", true, "opt/my%20games/"},
+      // "C:/", 85 blanks of three characters and "/": 259 characters.
+      {'\\', "C:\\" + std::string(85, ' ') + "\\x.dll", true,
+       "C:/" + escaped85 + "/"},
+      {'\\', "C:\\" + std::string(86, ' ') + "\\x.dll", false, ""},
+  };
+  for (const auto& c : cases) {
+    PagePlatform platform;
+    platform.separator = c.separator;
+    platform.setLibraryFileName(c.file);
+    ReportContext context;
+    memset(context.appPath, 'x', sizeof context.appPath);
+    EXPECT_EQ(c.fits, buildAppPath(platform, context)) << c.file;
+    EXPECT_EQ(c.appPath, std::string(context.appPath)) << c.file;
+  }
+}
+
+TEST(BuildPageLocation, AddressUsesSlashesAndKeepsBlanks) {
+  PagePlatform platform;
+  platform.setTempDirectory("C:\\Users\\Jo Doe\\Temp\\");
+  char path[kPathSize];
+  char address[kPathSize];
+  ASSERT_TRUE(buildPageLocation(platform, path, address));
+  EXPECT_STREQ("C:\\Users\\Jo Doe\\Temp\\kv_vovora.html", path);
+  EXPECT_STREQ("file://C:/Users/Jo Doe/Temp/kv_vovora.html", address);
+
+  // The page path fits in 259 characters; its address, 7 longer, does not.
+  platform.setTempDirectory(std::string(259 - 14, 'T'));
+  EXPECT_FALSE(buildPageLocation(platform, path, address));
+  platform.setTempDirectory(std::string(259 - 14 - 7, 'T'));
+  EXPECT_TRUE(buildPageLocation(platform, path, address));
+  EXPECT_EQ(259u, strlen(address));
+}
+
+}  // namespace
+}  // namespace ruvoreviv
