@@ -19,6 +19,8 @@ struct Library {
   void(__cdecl* init)(uint32_t, uint32_t, const char*) = nullptr;
   void(__cdecl* finit)() = nullptr;
   bool(__cdecl* clear)(const char*) = nullptr;
+  uint32_t(__cdecl* entriesPerLevel)() = nullptr;
+  uint32_t(__cdecl* levelCount)() = nullptr;
   int32_t(__cdecl* valGet)(uint32_t, uint32_t) = nullptr;
   const char*(__cdecl* nameGet)(uint32_t, uint32_t) = nullptr;
   bool(__cdecl* nameSet)(uint32_t, const char*, uint32_t) = nullptr;
@@ -36,6 +38,8 @@ struct Library {
     bind(init, "KVVOvoraInit");
     bind(finit, "KVVOvoraFInit");
     bind(clear, "KVVOvoraClear");
+    bind(entriesPerLevel, "KVVOvoraVOvoraNumbGet");
+    bind(levelCount, "KVVOvoraComplNumbGet");
     bind(valGet, "KVVOvoraValGet");
     bind(nameGet, "KVVOvoraNameGet");
     bind(nameSet, "KVVOvoraNameSet");
@@ -219,6 +223,33 @@ TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
   EXPECT_STREQ(library.nameGet(2, 0), "");
   library.finit();
   EXPECT_EQ(std::string(library.lastNameGet()), longName.substr(0, 32));
+}
+
+// Beyond what the table file can describe, and within it but more than a
+// 32-bit process can allocate: both leave no grid, and the table that was
+// saved before is neither lost nor overwritten.
+TEST_F(LibraryCopyTest, DimensionsThatCannotBeHeldAreRefused) {
+  struct Case {
+    uint32_t entries;
+    uint32_t levels;
+  } cases[] = {{65536, 65536}, {39000000, 1}};
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  library.init(2, 1, nullptr);
+  library.gameNew(0);
+  library.scoreAdd(90);
+  ASSERT_EQ(library.gameEndOk(), 0);
+  for (const Case& c : cases) {
+    library.init(c.entries, c.levels, "Nobody");
+    EXPECT_EQ(library.entriesPerLevel(), 0u) << c.entries;
+    EXPECT_EQ(library.levelCount(), 0u);
+    EXPECT_STREQ(library.nameGet(0, 0), "");
+    EXPECT_FALSE(library.clear(nullptr));
+    library.finit();
+  }
+  library.init(2, 1, nullptr);
+  EXPECT_EQ(library.valGet(0, 0), 90);
+  library.finit();
 }
 
 }  // namespace
