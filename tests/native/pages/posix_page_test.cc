@@ -1,0 +1,150 @@
+// The page requests through the real POSIX platform: the page goes into a
+// private directory of the user's, never through a planted link, and its
+// address reaches xdg-open (a recorder first on PATH).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "config/settings.h"
+#include "page_test_support.h"
+#include "pages/page_requests.h"
+
+namespace ruvoreviv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixPageTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "PATH",
+                             "XDG_CONFIG_HOME", "RUVOREVIV_SYSTEM_CONFIG_DIR"}) {
+      const char* value = getenv(name);
+      if (value != nullptr) saved_[name] = value;
+    }
+    setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
+    setenv("RUVOREVIV_SYSTEM_CONFIG_DIR", root.file("system").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", root.file("tmp").c_str(), 1);
+    fs::create_directory(root.file("tmp"));
+
+    fs::create_directory(root.file("bin"));
+    std::string recorder = root.file("bin/xdg-open");
+    writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" +
+                            root.file("opened") + "'\n");
+    fs::permissions(recorder, fs::perms::owner_all);
+    setenv("PATH", (root.file("bin") + ":" + saved_["PATH"]).c_str(), 1);
+
+    fs::create_directory(root.file("lib"));
+    writeConfig(root.file("lib"), kTestConfig);
+  }
+  void TearDown() override {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "PATH",
+                             "XDG_CONFIG_HOME", "RUVOREVIV_SYSTEM_CONFIG_DIR"}) {
+      auto found = saved_.find(name);
+      if (found != saved_.end()) {
+        setenv(name, found->second.c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    memset(&settings(), 0, sizeof(Settings));
+  }
+
+  void look() { lookRequest(systemPlatform(), root.file("lib").c_str()); }
+  std::string opened() { return readFile(root.file("opened")); }
+  std::string privateDirectory() {
+    return root.file("tmp") + "/ruvoreviv-" + std::to_string(geteuid());
+  }
+
+  TempDirectory root;
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_F(PosixPageTest, PageInAPrivateDirectoryUnderTheTemporaryDirectory) {
+  look();
+  struct stat status;
+  ASSERT_EQ(0, lstat(privateDirectory().c_str(), &status));
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(0700u, status.st_mode & 0777);
+  std::string page = privateDirectory() + "/kv_vovora.html";
+  EXPECT_NE(std::string::npos,
+            readFile(page).find("INTERNET-VERBINDUNG HERSTELLEN"));
+  EXPECT_EQ("file://" + page + "\n", opened());
+}
+
+TEST_F(PosixPageTest, PageInTheRuntimeDirectoryWhenThereIsOne) {
+  std::string runtime = root.file("run");
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  look();
+  EXPECT_EQ("file://" + runtime + "/kv_vovora.html\n", opened());
+  EXPECT_FALSE(fs::exists(privateDirectory()));
+}
+
+TEST_F(PosixPageTest, DirectoriesOthersCouldReachAreRefused) {
+  const struct {
+    const char* what;
+    void (*plant)(PosixPageTest& test);
+  } cases[] = {
+      {"private directory open to others",
+       [](PosixPageTest& test) {
+         fs::create_directory(test.privateDirectory());
+         fs::permissions(test.privateDirectory(),
+                         fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+       }},
+      {"private directory a link to another",
+       [](PosixPageTest& test) {
+         std::string elsewhere = test.root.file("elsewhere");
+         fs::create_directory(elsewhere);
+         fs::permissions(elsewhere, fs::perms::owner_all);
+         fs::create_directory_symlink(elsewhere, test.privateDirectory());
+       }},
+      {"runtime directory writable by all",
+       [](PosixPageTest& test) {
+         std::string runtime = test.root.file("run");
+         fs::create_directory(runtime);
+         fs::permissions(runtime, fs::perms::all);
+         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.file("tmp"));
+    fs::create_directory(root.file("tmp"));
+    fs::remove_all(root.file("run"));
+    fs::remove_all(root.file("elsewhere"));
+    unsetenv("XDG_RUNTIME_DIR");
+    c.plant(*this);
+    look();
+    EXPECT_EQ("", opened());
+    for (const char* dir : {"tmp", "run", "elsewhere"}) {
+      std::string page = root.file(dir) + "/kv_vovora.html";
+      EXPECT_FALSE(fs::exists(page)) << page;
+      EXPECT_FALSE(fs::exists(privateDirectory() + "/kv_vovora.html"));
+    }
+  }
+}
+
+TEST_F(PosixPageTest, PlantedLinkIsNotFollowed) {
+  fs::create_directory(privateDirectory());
+  fs::permissions(privateDirectory(), fs::perms::owner_all);
+  std::string victim = root.file("victim");
+  writeFile(victim, "keep me");
+  fs::create_symlink(victim, privateDirectory() + "/kv_vovora.html");
+  look();
+  EXPECT_EQ("keep me", readFile(victim));
+  EXPECT_TRUE(fs::is_symlink(privateDirectory() + "/kv_vovora.html"));
+  EXPECT_EQ("", opened());
+}
+
+}  // namespace
+}  // namespace ruvoreviv
