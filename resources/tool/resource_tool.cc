@@ -42,10 +42,11 @@ int checksum(const char* input, const char* output) {
     fprintf(stderr, "resource_tool: cannot read %s\n", input);
     return 1;
   }
-  uint32_t sum = ruvoreviv::rotXorChecksum(
-      bytes.data(), static_cast<uint32_t>(bytes.size()));
+  uint32_t sum = ruvoreviv::rotXorChecksum(bytes.data(),
+                                           static_cast<uint32_t>(bytes.size()));
   std::string stored;
-  for (int i = 0; i < 4; ++i) stored.push_back(static_cast<char>(sum >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    stored.push_back(static_cast<char>(sum >> (8 * i)));
   if (!writeFile(output, stored)) {
     fprintf(stderr, "resource_tool: cannot write %s\n", output);
     return 1;
@@ -88,8 +89,7 @@ int embed(const char* output, int count, char** items) {
     std::vector<uint8_t> bytes;
     if (!isNumber(id) || !(isNumber(type) || isTypeName(type)) ||
         !readFile(path, &bytes)) {
-      fprintf(stderr, "resource_tool: bad resource %s %s %s\n", id, type,
-              path);
+      fprintf(stderr, "resource_tool: bad resource %s %s %s\n", id, type, path);
       return 1;
     }
     std::string name = "kResource" + std::to_string(i / 3);
@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "embed") == 0) {
     return embed(argv[2], argc - 3, argv + 3);
   }
-  fprintf(stderr,
-          "usage: resource_tool crc TEMPLATE OUT\n"
-          "       resource_tool embed OUT.cc ID TYPE FILE [ID TYPE FILE ...]\n");
+  fprintf(
+      stderr,
+      "usage: resource_tool crc TEMPLATE OUT\n"
+      "       resource_tool embed OUT.cc ID TYPE FILE [ID TYPE FILE ...]\n");
   return 2;
 }

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 class PosixPageTest : public ::testing::Test {
  public:
   void SetUp() override {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "PATH",
-                             "XDG_CONFIG_HOME", "RUVOREVIV_SYSTEM_CONFIG_DIR"}) {
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "TMPDIR", "PATH", "XDG_CONFIG_HOME",
+          "RUVOREVIV_SYSTEM_CONFIG_DIR"}) {
       const char* value = getenv(name);
       if (value != nullptr) saved_[name] = value;
     }
@@ -44,8 +45,9 @@ class PosixPageTest : public ::testing::Test {
     writeConfig(root.file("lib"), kTestConfig);
   }
   void TearDown() override {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "PATH",
-                             "XDG_CONFIG_HOME", "RUVOREVIV_SYSTEM_CONFIG_DIR"}) {
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "TMPDIR", "PATH", "XDG_CONFIG_HOME",
+          "RUVOREVIV_SYSTEM_CONFIG_DIR"}) {
       auto found = saved_.find(name);
       if (found != saved_.end()) {
         setenv(name, found->second.c_str(), 1);

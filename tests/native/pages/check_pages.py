@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Reads the pages that pages_fixture wrote with Python's own XML and HTML
+parsers, and checks the signed payload with hashlib and base64.
+
+usage: check_pages.py FOLDER PORTAL_ORIGIN SIGNING_STRING_HEX
+"""
+import base64
+import hashlib
+import html.parser
+import json
+import re
+import sys
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+FOLDER, ORIGIN, SIGNING_HEX = sys.argv[1:4]
+del sys.argv[1:4]
+SIGNING = bytes.fromhex(SIGNING_HEX)
+with open(f"{FOLDER}/expected.json", encoding="utf-8") as f:
+    EXPECTED = json.load(f)
+IMAGES = {"bg.gif", "btn_green2.gif", "btn_green2-o.gif", "top.jpg",
+          "null.gif", "gameprv.gif"}
+
+
+class Page(html.parser.HTMLParser):
+    """The parts of a page the checks look at. Cells inside comments are
+    not cells, as in a browser."""
+
+    def __init__(self, raw):
+        super().__init__(convert_charrefs=True)
+        self.raw = raw
+        self.text = raw.decode("windows-1252")
+        self.comments, self.images, self.links, self.inputs = [], [], [], []
+        self.forms, self.metas, self.style = [], [], ""
+        self.title = ""
+        self.tables = []  # each: list of rows, each a list of cell texts
+        self._open_tables, self._cell, self._in = [], None, None
+        self.feed(self.text)
+        self.close()
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "img":
+            self.images.append(attrs)
+        elif tag == "a":
+            self.links.append(dict(attrs, text=""))
+            self._in = "a"
+        elif tag == "input":
+            self.inputs.append(attrs)
+        elif tag == "form":
+            self.forms.append(attrs)
+        elif tag == "meta":
+            self.metas.append(attrs)
+        elif tag in ("title", "style"):
+            self._in = tag
+        elif tag == "table":
+            self._open_tables.append([])
+        elif tag == "tr":
+            self._open_tables[-1].append([])
+        elif tag in ("td", "th"):
+            self._cell = ""
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self._cell is not None:
+            self._open_tables[-1][-1].append(self._cell.strip())
+            self._cell = None
+        elif tag == "table":
+            self.tables.append(self._open_tables.pop())
+        elif tag in ("a", "title", "style"):
+            self._in = None
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell += data
+        if self._in == "a":
+            self.links[-1]["text"] += data
+        elif self._in == "title":
+            self.title += data
+        elif self._in == "style":
+            self.style += data
+
+    def handle_comment(self, data):
+        self.comments.append(data)
+
+
+def read_page(name):
+    with open(f"{FOLDER}/{name}", "rb") as f:
+        return Page(f.read())
+
+
+def app_path():
+    directory = EXPECTED["libraryDirectory"].lstrip("/")
+    return directory.replace("\\", "/").replace(" ", "%20")
+
+
+def query(event2):
+    return (f"?kvp={EXPECTED['distributionMark']}&referer2=ruvoreviv"
+            f"&event1=vovora_{EXPECTED['gameName']}&event2={event2}")
+
+
+class EveryPage(unittest.TestCase):
+    def test_frame(self):
+        prefix = f"file:///{app_path()}/RIDORuveza/"
+        for name in EXPECTED["pages"]:
+            with self.subTest(page=name):
+                page = read_page(name)
+                marks = re.findall(rb"<!-- saved from url=\((\d{4})\)(\S+) -->",
+                                   page.raw)
+                self.assertEqual(2 if name == "no_scores.html" else 1,
+                                 len(marks))
+                self.assertTrue(page.raw.startswith(b"<!-- saved from url="))
+                for digits, address in marks:
+                    self.assertEqual(int(digits), len(address))
+                    self.assertTrue(address.decode().startswith(ORIGIN))
+                self.assertEqual("Vaderuvaz Versenden", page.title)
+                self.assertIn({"http-equiv": "Content-Type",
+                               "content": "text/html; charset=windows-1252"},
+                              page.metas)
+                self.assertIsNone(re.search(rb"%[A-Za-z_]+%", page.raw))
+                self.assertNotIn(b"\n", page.raw.replace(b"\r\n", b""))
+                sources = {image["src"] for image in page.images}
+                self.assertTrue(all(s.startswith(prefix) for s in sources),
+                                sources)
+                self.assertEqual(IMAGES - {"bg.gif", "btn_green2.gif",
+                                           "btn_green2-o.gif"},
+                                 {s[len(prefix):] for s in sources})
+                for image in ("bg.gif", "btn_green2.gif", "btn_green2-o.gif"):
+                    self.assertIn(f"url({prefix}{image})", page.style)
+                self.assertIn('height="100%"', page.text)
+
+
+class SendPage(unittest.TestCase):
+    def check(self, name):
+        expected = EXPECTED["pages"][name]
+        page = read_page(name)
+        self.assertEqual(1, len(page.forms))
+        form = page.forms[0]
+        self.assertEqual("SendForm", form["name"])
+        self.assertEqual("post", form["method"])
+        self.assertEqual(ORIGIN + EXPECTED["postUrl"] + query("post"),
+                         form["action"])
+        button = [link for link in page.links
+                  if link.get("class") == "buttongreen2"]
+        self.assertEqual([("javascript:document.SendForm.submit();",
+                           "Versenden")],
+                         [(link["href"], link["text"]) for link in button])
+
+        data = [i for i in page.inputs if i.get("name") == "Data1"]
+        self.assertEqual(1, len(data))
+        self.assertEqual("hidden", data[0]["type"])
+        payload = data[0]["value"]
+        # The attribute holds the payload's bytes exactly, with no entity.
+        self.assertIn(f'value="{payload}"'.encode(), page.raw)
+        self.check_payload(payload, expected)
+
+        results = [t for t in page.tables if t and t[0][:1] == ["Nickname"]]
+        self.assertEqual(1, len(results))
+        rows = results[0]
+        many = expected["levels"] > 1
+        self.assertEqual((["Nickname", "Spielmodus", "Punktestand"] if many
+                          else ["Nickname", "Punktestand"]), rows[0])
+        shown = [[r["name"], r["caption"], str(r["points"])] if many
+                 else [r["name"], str(r["points"])] for r in expected["rows"]]
+        self.assertEqual(shown, rows[1:])
+        self.assertEqual(0 if many else len(expected["rows"]) + 1,
+                         sum(1 for c in page.comments if "Spielmodus" in c or
+                             "hsitem" in c))
+        colours = re.findall(r'<tr bgcolor="(#[0-9A-F]{6})"><td bgcolor="\1"',
+                             page.text)
+        self.assertEqual([("#EFF5E4", "#E1E8D6")[i % 2]
+                          for i in range(len(expected["rows"]))], colours)
+
+    def check_payload(self, payload, expected):
+        signature, text = payload[:32], payload[32:]
+        self.assertRegex(signature, "^[0-9A-F]{32}$")
+        self.assertEqual(
+            hashlib.md5(SIGNING + text.encode("ascii")).hexdigest().upper(),
+            signature)
+        self.assertEqual(0, len(text) % 4)
+        document = base64.b64decode(text, validate=True)
+        self.assertTrue(document.endswith(b"</Data>\r\n"))
+        self.assertNotIn(b"\n", document[:-2])
+        self.assertIsNone(re.search(rb">\s+<", document))
+        root = ElementTree.fromstring(document)
+        self.assertEqual("Data", root.tag)
+        self.assertEqual(["App"] + ["Score"] * len(expected["rows"]),
+                         [child.tag for child in root])
+        app = root.find("App")
+        self.assertEqual(EXPECTED["machineId"], app.findtext("UID"))
+        self.assertEqual(EXPECTED["gameVersion"], app.findtext("GAMEVER"))
+        for score, row in zip(root.findall("Score"), expected["rows"]):
+            self.assertEqual(["Name", "Points", "Level", "PTime", "MKNum",
+                              "KKNum", "MLen"], [c.tag for c in score])
+            self.assertEqual(row["name"], score.findtext("Name"))
+            self.assertEqual(row["points"], int(score.findtext("Points")))
+            self.assertEqual(row["level"], int(score.findtext("Level")))
+            for tag, key in (("PTime", "ptime"), ("MKNum", "mknum"),
+                             ("KKNum", "kknum"), ("MLen", "mlen")):
+                self.assertEqual({"type": "text"}, score.find(tag).attrib)
+                self.assertEqual(row[key], int(score.findtext(tag)))
+
+    def test_three_levels(self):
+        self.check("send_levels.html")
+
+    def test_one_level(self):
+        self.check("send_one_level.html")
+
+
+class PagesWithoutResults(unittest.TestCase):
+    def test_links(self):
+        for name, event2, text in (
+                ("no_scores.html", "look_game_empty", "Zu TOP"),
+                ("go_online.html", "look_game", "Fortsetzen")):
+            with self.subTest(page=name):
+                page = read_page(name)
+                self.assertEqual([], page.forms)
+                self.assertEqual([], page.inputs)
+                button = [link for link in page.links
+                          if link.get("class") == "buttongreen2"]
+                self.assertEqual(
+                    [(ORIGIN + "/bitrix/redirect.php" + query(event2) +
+                      "&goto=" + EXPECTED["scoreUrl"], text)],
+                    [(link["href"], link["text"]) for link in button])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
