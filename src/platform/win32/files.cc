@@ -56,6 +56,13 @@ void Win32Platform::unmapFile(MappedRegion* region) {
 }
 
 FileHandle Win32Platform::createFile(const char* path, CreateMode mode) {
+  // Windows refuses to replace a read-only file; a process that could write
+  // it all the same (wine run by root) is held to that too.
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return 0;
+  }
   DWORD hint = mode == CreateMode::PageFile ? FILE_FLAG_SEQUENTIAL_SCAN
                                             : FILE_FLAG_RANDOM_ACCESS;
   return fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
