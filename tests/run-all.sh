@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both libraries and runs every test: the native unit tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows DLL's
-# tests under wine on a virtual X display.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
+# while, the benchmarks once (they print ratios, they assert nothing), then
+# the Windows DLL's tests under wine on a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,16 @@ jobs=$(nproc)
 cmake -S . -B build/native -DRUVOREVIV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DRUVOREVIV_FUZZ=ON \
+  -DRUVOREVIV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/fuzz -j"$jobs"
+ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
+
+cmake -S . -B build/release -DRUVOREVIV_BENCH=ON -DRUVOREVIV_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j"$jobs" --target ruvoreviv_bench
+build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
 
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev python3 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
+  libssl-dev python3 clang libclang-rt-14-dev g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
 
 missing=()
 for package in "${packages[@]}"; do
