@@ -209,18 +209,16 @@ class HooksTest : public ::testing::Test {
     input.mi.dx = (x * 65536 + width - 1) / width;
     input.mi.dy = (y * 65536 + height - 1) / height;
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    // A pointer event of the X server that was still under way when the
-    // window appeared can overtake the first move: send it again then.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A late pointer event of the X server at the previous point can follow
+    // the move and take the cursor back: send the move again then.
+    auto arrived = [&] {
+      return seen[WM_MOUSEMOVE] > 0 && lastMousePoint.x == x &&
+             lastMousePoint.y == y;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
       SendInput(1, &input, sizeof input);
-      if (pumpUntil(
-              [&] {
-                return seen[WM_MOUSEMOVE] > 0 && lastMousePoint.x == x &&
-                       lastMousePoint.y == y;
-              },
-              1000)) {
-        return ::testing::AssertionSuccess();
-      }
+      pumpUntil(arrived, 300);
+      if (arrived()) return ::testing::AssertionSuccess();
     }
     GetCursorPos(&cursor);
     return ::testing::AssertionFailure()
