@@ -5,8 +5,9 @@
 namespace ruvoreviv {
 namespace {
 
-// One thread hook of each kind: the system calls the trampoline, which hands
-// the message data to the core's procedure and passes the message on.
+// One thread hook of each kind (the exports install a kind only while none
+// is installed): the system calls the trampoline, which hands the message
+// data to the core's procedure and passes the message on.
 template <typename Procedure>
 struct HookSlot {
   HHOOK handle;
