@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
+#include "platform/platform.h"
 #include "ruvoreviv/commands.h"
 #include "ruvoreviv/text_output.h"
+#include "storage/mapped_file.h"
 #include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv::tools {
@@ -145,6 +148,16 @@ int checkPair(const std::string& path) {
       static_cast<uint32_t>(static_cast<uint8_t>(stored[3])) << 24;
   uint32_t checksum = checksumOf(bytes);
   if (checksum == expected) {
+    // The library's own reader of the pair has the last word.
+    Platform& platform = systemPlatform();
+    MappedFile file(platform);
+    if (!openConfigFile(file, platform, path.c_str())) {
+      fprintf(stderr,
+              "ruvoreviv: %s and %s match (%s), but the library's reader "
+              "refuses the pair (a path too long for it?)\n",
+              path.c_str(), companion.c_str(), hex32(checksum).c_str());
+      return 1;
+    }
     printf("%s and %s match (%s): the library accepts them\n", path.c_str(),
            companion.c_str(), hex32(checksum).c_str());
     return 0;

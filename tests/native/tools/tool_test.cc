@@ -1,0 +1,442 @@
+// The ruvoreviv tool run as a program against files that the library wrote,
+// damaged copies of them, configuration pairs and signed payloads.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "common/text_field.h"
+#include "config/config_file.h"
+#include "fakes/fake_platform.h"
+#include "pages/signed_payload.h"
+#include "ruvoreviv/text_output.h"
+#include "scores/score_table.h"
+#include "storage/data_files.h"
+#include "storage/mapped_file.h"
+#include "storage/rot_xor_checksum.h"
+
+namespace ruvoreviv {
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "'";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class ToolTest : public ::testing::Test {
+ protected:
+  // Runs the tool with arguments (each quoted here) and, when given, a
+  // standard input.
+  ToolRun tool(std::initializer_list<std::string> arguments,
+               const std::string& input = "") {
+    std::string command = quoted(RUVOREVIV_TOOL);
+    for (const std::string& argument : arguments) {
+      command += " " + quoted(argument);
+    }
+    writeFile(directory.file("stdin"), input);
+    command += " <" + quoted(directory.file("stdin")) + " >" +
+               quoted(directory.file("stdout")) + " 2>" +
+               quoted(directory.file("stderr"));
+    int status = system(command.c_str());
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   readFile(directory.file("stdout")),
+                   readFile(directory.file("stderr"))};
+  }
+
+  // A 3 x 10 table with three entries, written by the library.
+  std::string writeTable() {
+    Platform& platform = systemPlatform();
+    ScoreTable table{};
+    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform));
+    copyField(table.lastName, kNameSize, "Zo\xEB");
+    fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
+    fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
+    fillEntry(*entryAt(table, 2, 0), 2, "Zo\xEB", 4321);
+    EXPECT_TRUE(writeTableFile(platform, directory.path().c_str(), table,
+                               kTableFileName));
+    release(table);
+    return directory.file(kTableFileName);
+  }
+
+  std::string writeGame() {
+    ScoreRecord record;
+    reset(record, 2, "", 99);
+    store(record, 777);
+    record.playTimeMs = 5000;
+    EXPECT_TRUE(writeGameFile(systemPlatform(), directory.path().c_str(),
+                              record, "RUvoreViv_Anna.sav"));
+    return directory.file("RUvoreViv_Anna.sav");
+  }
+
+  static void fillEntry(ScoreRecord& record, uint32_t level, const char* name,
+                        uint32_t points) {
+    reset(record, level, name, 12345);
+    store(record, points);
+    record.placedTime = SystemTime{2024, 2, 4, 29, 23, 59, 58, 123};
+    record.playTimeMs = 61000;
+    record.mousePathLength = 4000;
+    record.mouseClickCount = 12;
+    record.keyboardCount = 2147483648u;
+  }
+
+  TempDirectory directory;
+};
+
+TEST_F(ToolTest, ShowsAValidTableWithScoreValuesAndTimes) {
+  std::string path = writeTable();
+  ToolRun text = tool({"show", path});
+  EXPECT_EQ(0, text.status) << text.err;
+  EXPECT_NE(std::string::npos, text.out.find("table file, 2452 bytes: valid"));
+  EXPECT_NE(std::string::npos, text.out.find("3 levels x 10 entries"));
+  EXPECT_NE(std::string::npos, text.out.find("lastName \"Zo\xC3\xAB\""));
+  EXPECT_NE(std::string::npos, text.out.find("level 1: 0 of 10"));
+  EXPECT_NE(std::string::npos, text.out.find("2024-02-29T23:59:58.123Z"));
+  EXPECT_NE(std::string::npos, text.out.find("1:01.000"));
+
+  ToolRun json = tool({"show", "--json", path});
+  EXPECT_EQ(0, json.status);
+  EXPECT_NE(std::string::npos,
+            json.out.find("{\"rank\": 1, \"empty\": false, \"name\": \"Anna\", "
+                          "\"score\": 1500, \"placed\": "
+                          "\"2024-02-29T23:59:58.123Z\", \"playTimeMs\": "
+                          "61000, \"mouseClickCount\": 12, \"keyboardCount\": "
+                          "2147483648, \"mousePathLength\": 4000}"))
+      << json.out;
+  EXPECT_NE(std::string::npos,
+            json.out.find("\"name\": \"Zo\xC3\xAB\", \"score\": 4321"));
+  EXPECT_NE(std::string::npos, json.out.find("{\"rank\": 3, \"empty\": true"));
+}
+
+TEST_F(ToolTest, ShowsASavedGame) {
+  ToolRun run = tool({"show", writeGame()});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("game file, 88 bytes: valid"));
+  EXPECT_NE(std::string::npos, run.out.find("saved game, level 2"));
+  EXPECT_NE(std::string::npos, run.out.find("777"));
+  EXPECT_NE(std::string::npos, run.out.find("never placed"));
+}
+
+// Each damage names the first check the library's reader fails on, and
+// the tool must agree with the reader and leave the file as it was.
+TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
+  std::string table = writeTable();
+  std::string game = writeGame();
+  const std::string original = readFile(table);
+  auto resealed = [](std::string bytes) {
+    uint32_t sum = rotXorChecksum(bytes.data() + 12,
+                                  static_cast<uint32_t>(bytes.size() - 12));
+    memcpy(&bytes[4], &sum, 4);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> bytes;
+    const char* check;
+  } cases[] = {
+      {"a flipped payload byte",
+       [&] {
+         std::string b = original;
+         b[300] ^= 0x01;
+         return b;
+       },
+       "checksum"},
+      {"a cut file", [&] { return original.substr(0, original.size() - 7); },
+       "size"},
+      {"a byte appended", [&] { return original + '\0'; }, "size"},
+      {"shorter than a header", [&] { return original.substr(0, 11); },
+       "header"},
+      {"a game file under the table's name", [&] { return readFile(game); },
+       "magic"},
+      {"an unknown magic",
+       [&] {
+         std::string b = original;
+         b[0] = 'X';
+         return b;
+       },
+       "magic"},
+      {"a slot pointing beyond the end, checksum renewed",
+       [&] {
+         std::string b = original;
+         uint32_t offset = static_cast<uint32_t>(b.size()) - 75;
+         memcpy(&b[52 + 4 * 29], &offset, 4);
+         return resealed(b);
+       },
+       "layout"},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = c.bytes();
+    writeFile(table, damaged);
+    ToolRun run = tool({"show", table});
+    EXPECT_EQ(1, run.status) << c.what;
+    EXPECT_NE(std::string::npos,
+              run.out.find("(" + std::string(c.check) + " check fails)"))
+        << c.what << "\n"
+        << run.out;
+    EXPECT_EQ(damaged, readFile(table)) << c.what;
+
+    ScoreTable fresh{};
+    ASSERT_TRUE(create(fresh, 10, 3, "x", systemPlatform()));
+    EXPECT_FALSE(readTableFile(systemPlatform(), directory.path().c_str(),
+                               fresh, kTableFileName))
+        << c.what;
+    release(fresh);
+
+    ToolRun json = tool({"show", "--json", table});
+    EXPECT_EQ(1, json.status) << c.what;
+    EXPECT_NE(std::string::npos, json.out.find("\"valid\": false"));
+    EXPECT_NE(std::string::npos,
+              json.out.find("{\"name\": \"" + std::string(c.check) +
+                            "\", \"ok\": false"))
+        << c.what;
+  }
+}
+
+TEST_F(ToolTest, ExpectsTheKindItIsToldOf) {
+  ToolRun run = tool({"show", "--as", "game", writeTable()});
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos,
+            run.out.find("but a game file is expected here"));
+}
+
+TEST_F(ToolTest, NamesAFileItCannotRead) {
+  std::string missing = directory.file("RUvoreViv.sav");
+  ToolRun run = tool({"show", missing});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.err.find(missing + " does not exist"));
+  EXPECT_EQ(64, tool({"show"}).status);
+  EXPECT_EQ(64, tool({"show", "--bogus", missing}).status);
+  EXPECT_EQ(0, tool({"show", "--help"}).status);
+}
+
+TEST_F(ToolTest, SignedConfigurationIsAcceptedByTheLibrary) {
+  std::string ini = directory.file("RUvoreViv.ini");
+  writeFile(ini, "VOvoraUrl = /scores/\r\nVOvoraPostUrl = /post\r\n");
+  ToolRun run = tool({"sign-config", ini});
+  EXPECT_EQ(0, run.status) << run.err;
+  std::string companion = readFile(ini + ".crc");
+  ASSERT_EQ(4u, companion.size());
+  uint32_t stored;
+  memcpy(&stored, companion.data(), 4);
+  std::string text = readFile(ini);
+  EXPECT_EQ(rotXorChecksum(text.data(), static_cast<uint32_t>(text.size())),
+            stored);
+  MappedFile file(systemPlatform());
+  EXPECT_TRUE(openConfigFile(file, systemPlatform(), ini.c_str()));
+  EXPECT_EQ(0, tool({"sign-config", "--check", ini}).status);
+}
+
+TEST_F(ToolTest, CheckSaysWhichSideOfThePairIsWrong) {
+  std::string ini = directory.file("RUvoreViv.ini");
+  std::string companion = ini + ".crc";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"no companion", [&] { std::filesystem::remove(companion); }, 1,
+       ".crc does not exist"},
+      {"a companion of 5 bytes",
+       [&] { writeFile(companion, readFile(companion) + "x"); }, 1,
+       ".crc is wrong: it is 5 bytes"},
+      {"a file edited after signing",
+       [&] {
+         std::filesystem::last_write_time(
+             companion, std::filesystem::last_write_time(companion) -
+                            std::chrono::hours(1));
+         writeFile(ini, "GName = edited\r\n");
+       },
+       1, "changed after it was signed"},
+      {"a companion of another file",
+       [&] {
+         writeFile(ini, "GName = other\r\n");
+         std::filesystem::last_write_time(
+             ini, std::filesystem::last_write_time(companion) -
+                      std::chrono::hours(1));
+       },
+       1, "belongs to another version"},
+      {"an empty file", [&] { writeFile(ini, ""); }, 1, "it is empty"},
+      {"no file", [&] { std::filesystem::remove(ini); }, 2,
+       "RUvoreViv.ini does not exist"},
+  };
+  for (const auto& c : cases) {
+    writeFile(ini, "GName = demo\r\n");
+    ASSERT_EQ(0, tool({"sign-config", ini}).status);
+    c.damage();
+    std::string before = readFile(companion);
+    ToolRun run = tool({"sign-config", "--check", ini});
+    EXPECT_EQ(c.status, run.status) << c.what;
+    EXPECT_NE(std::string::npos, run.err.find(c.message))
+        << c.what << ": " << run.err;
+    EXPECT_EQ(before, readFile(companion)) << c.what;
+  }
+}
+
+TEST_F(ToolTest, SignRefusesWhatTheLibraryNeverAccepts) {
+  std::string ini = directory.file("RUvoreViv.ini");
+  writeFile(ini, "");
+  ToolRun run = tool({"sign-config", ini});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("is empty"));
+  EXPECT_FALSE(std::filesystem::exists(ini + ".crc"));
+
+  writeFile(ini, "\xEF\xBB\xBFGName = demo\r\n");
+  run = tool({"sign-config", ini});
+  EXPECT_EQ(0, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("UTF-8 byte-order mark"));
+
+  EXPECT_EQ(2, tool({"sign-config", directory.file("missing.ini")}).status);
+}
+
+class VerifyPayloadTest : public ToolTest {
+ protected:
+  // A document whose payload holds '+' and '/', the characters a form
+  // body must escape: the bytes FB EF BE encode as "++++" and FF FF FF as
+  // "////" once they stand at a multiple of 3.
+  void SetUp() override {
+    for (int shift = 0; shift < 3; ++shift) {
+      document =
+          "<?xml version=\"1.0\"?><Data><App><UID>"
+          "0123456789ABCDEF0123456789ABCDEF</UID><GAMEVER>2</GAMEVER>"
+          "</App><Score><Name>" +
+          std::string(shift, 'x') +
+          "\xFB\xEF\xBE\xFF\xFF\xFF</Name><Points>1500</Points>"
+          "<Level>1</Level><PTime type=\"text\">10</PTime><MKNum "
+          "type=\"text\">2</MKNum><KKNum type=\"text\">3</KKNum><MLen "
+          "type=\"text\">4</MLen></Score></Data>\r\n";
+      payload = sign(document);
+      if (payload.find("++++", 32) != std::string::npos) break;
+    }
+    ASSERT_NE(std::string::npos, payload.find("////", 32));
+  }
+
+  static std::string sign(const std::string& text) {
+    ReportContext context;
+    EXPECT_TRUE(
+        buildSignedPayload(reinterpret_cast<const uint8_t*>(text.data()),
+                           static_cast<uint32_t>(text.size()), context));
+    return std::string(reinterpret_cast<const char*>(context.payload),
+                       context.payloadLength);
+  }
+
+  static std::string formEscaped(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+      if (c == '+') {
+        out += "%2B";
+      } else if (c == '/') {
+        out += "%2F";
+      } else if (c == '=') {
+        out += "%3D";
+      } else {
+        out.push_back(c);
+      }
+    }
+    return out;
+  }
+
+  std::string document;
+  std::string payload;
+};
+
+TEST_F(VerifyPayloadTest, PrintsTheDocumentOfAGoodPayload) {
+  ToolRun run = tool({"verify-payload", payload});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(tools::windows1252ToUtf8(document), run.out);
+
+  ToolRun json = tool({"verify-payload", "--json", payload});
+  EXPECT_EQ(0, json.status);
+  EXPECT_NE(std::string::npos, json.out.find("\"status\": \"valid\""));
+  EXPECT_NE(std::string::npos, json.out.find("\"level\": 1, \"name\": \""));
+  EXPECT_NE(std::string::npos,
+            json.out.find("\"score\": 1500, \"playTimeMs\": 10, "
+                          "\"mouseClickCount\": 2, \"keyboardCount\": 3, "
+                          "\"mousePathLength\": 4}"));
+}
+
+TEST_F(VerifyPayloadTest, ReadsAFormBodyWithEscapesFromStandardInput) {
+  std::string body = "kvp=&Data1=" + formEscaped(payload) + "&submit=Versenden";
+  ToolRun run = tool({"verify-payload"}, body);
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(tools::windows1252ToUtf8(document), run.out);
+
+  // A '+' left unescaped arrives as a blank.
+  std::string careless = "Data1=" + payload;
+  run = tool({"verify-payload"}, careless);
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("unescaped '+'"));
+
+  run = tool({"verify-payload"}, "Data2=" + formEscaped(payload));
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("no field Data1"));
+}
+
+TEST_F(VerifyPayloadTest, ExitStatusTellsBadSignatureFromMalformed) {
+  std::string changed = payload;
+  size_t at = changed.size() - 10;
+  changed[at] = changed[at] == 'Q' ? 'R' : 'Q';
+  ToolRun run = tool({"verify-payload", changed});
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("bad-signature"));
+  EXPECT_TRUE(run.out.empty());
+
+  run = tool({"verify-payload", "--signing-string", "0123456789", payload});
+  EXPECT_EQ(1, run.status);
+
+  std::string badBase64 = payload;
+  badBase64[40] = '*';
+  run = tool({"verify-payload", badBase64});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("'*' at offset 8 is not base64"));
+
+  run = tool({"verify-payload", "--json", badBase64});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("\"status\": \"malformed\""));
+
+  EXPECT_EQ(64, tool({"verify-payload", "a", "b"}).status);
+  EXPECT_EQ(64, tool({"verify-payload", "--signing-string"}).status);
+}
+
+TEST_F(ToolTest, EverySubcommandHasHelp) {
+  for (const char* command : {"sign-config", "show", "verify-payload"}) {
+    ToolRun run = tool({command, "--help"});
+    EXPECT_EQ(0, run.status) << command;
+    EXPECT_EQ(0u, run.out.find(std::string("usage: ruvoreviv ") + command))
+        << run.out;
+  }
+  EXPECT_EQ(64, tool({"frobnicate"}).status);
+  EXPECT_EQ(64, tool({}).status);
+}
+
+}  // namespace
+}  // namespace ruvoreviv
