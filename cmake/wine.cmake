@@ -1,6 +1,7 @@
 # Tests of the Windows build, run under wine.
 #
-# Included by tests/wine/CMakeLists.txt in the cross build only. It provides:
+# Included by tests/wine/CMakeLists.txt in the cross build only; the
+# emulator applies to targets made in that directory and below. It provides:
 #
 # - GoogleTest built with the mingw toolchain from the system's sources
 #   (GTest::gtest and GTest::gtest_main, as in the native build);
@@ -13,8 +14,9 @@
 #   second) and its cleanup (stops the wineserver);
 # - add_wine_test(NAME <name> SOURCES <files...> [DISPLAY] [LIBS <libs...>])
 #   builds a static test program from the sources with GoogleTest's main,
-#   copies RUvoreViv.dll next to it and registers each of its tests with
-#   ctest, requiring the fixtures. LIBS are linked too (for instance a static
+#   copies RUvoreViv.dll next to it and registers each TEST and TEST_F found
+#   in the sources as a ctest test of its own (a fresh process, so a fresh
+#   copy of the library's state), requiring the fixtures. LIBS are linked too (for instance a static
 #   core library to test directly). DISPLAY marks tests that need an X
 #   display (windows, hooks, message boxes): they get the label "display"
 #   and a resource lock, and run under xvfb-run.
