@@ -16,8 +16,9 @@
 #   builds a static test program from the sources with GoogleTest's main,
 #   copies RUvoreViv.dll next to it and registers each TEST and TEST_F found
 #   in the sources as a ctest test of its own (a fresh process, so a fresh
-#   copy of the library's state), requiring the fixtures. LIBS are linked too (for instance a static
-#   core library to test directly). DISPLAY marks tests that need an X
+#   copy of the library's state), requiring the fixtures. LIBS are linked
+#   too (for instance a static core library to test directly). DISPLAY
+#   marks tests that need an X
 #   display (windows, hooks, message boxes): they get the label "display"
 #   and a resource lock, and run under xvfb-run.
 #
