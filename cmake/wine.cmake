@@ -18,9 +18,9 @@
 #   in the sources as a ctest test of its own (a fresh process, so a fresh
 #   copy of the library's state), requiring the fixtures. LIBS are linked
 #   too (for instance a static core library to test directly). DISPLAY
-#   marks tests that need an X
-#   display (windows, hooks, message boxes): they get the label "display"
-#   and a resource lock, and run under xvfb-run.
+#   marks tests that need an X display (windows, hooks, message boxes):
+#   they get the label "display" and a resource lock, and run under
+#   xvfb-run.
 #
 # Tests include "wine/library_under_test.h" to load the DLL: from beside
 # the program, or from a copy in a fresh directory of their own when they
