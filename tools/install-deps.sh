@@ -6,6 +6,11 @@ set -euo pipefail
 
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev python3 clang libclang-rt-14-dev g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
+# The browser tests: Debian's Chromium, and Node.js with npm unless the
+# machine has them already, from whatever source.
+packages+=(chromium)
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
