@@ -32,6 +32,8 @@ const FLAGS = ['--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--no-first-run', '--disable-gpu', '--disable-quic',
   '--disable-default-apps', '--disable-extensions', '--no-default-browser-check'];
 
+const MARK = 'partner-42';
+
 let root;
 let game;  // the folder that plays the game's install folder
 let browser;
@@ -50,9 +52,16 @@ before(async () => {
   fs.mkdirSync(bin);
   fs.writeFileSync(path.join(bin, 'xdg-open'),
     `#!/bin/sh\nprintf '%s\\n' "$1" >> '${root}/opened'\n`, { mode: 0o755 });
-  for (const folder of ['runtime', 'config', 'home']) {
+  for (const folder of ['runtime', 'config', 'system', 'home']) {
     fs.mkdirSync(path.join(root, folder), { mode: 0o700 });
   }
+  // The distribution mark, as an installer leaves it in the machine's
+  // registry store: the value DMark, a string (type 1), as one file.
+  const key = path.join(root, 'system', 'ruvoreviv', 'registry', 'software',
+    'zuzodezavar', 'dirozizer');
+  fs.mkdirSync(key, { recursive: true });
+  fs.writeFileSync(path.join(key, '=dmark'),
+    Buffer.concat([Buffer.from([1, 0, 0, 0]), Buffer.from(`${MARK}\0`)]));
   screenshots = env('RUVOREVIV_SCREENSHOTS');
   fs.mkdirSync(screenshots, { recursive: true });
 
@@ -78,6 +87,7 @@ function run(program, args, input) {
       PATH: `${path.join(root, 'bin')}:${process.env.PATH}`,
       XDG_RUNTIME_DIR: path.join(root, 'runtime'),
       XDG_CONFIG_HOME: path.join(root, 'config'),
+      RUVOREVIV_SYSTEM_CONFIG_DIR: path.join(root, 'system'),
       HOME: path.join(root, 'home'),
     },
   });
@@ -220,6 +230,7 @@ test('the send page shows the table and posts a valid Data1 of it', async () => 
     assert.equal(action.searchParams.get('event2'), 'post');
     assert.equal(action.searchParams.get('event1'), `vovora_${setting('GName')}`);
     assert.equal(action.searchParams.get('referer2'), 'ruvoreviv');
+    assert.equal(action.searchParams.get('kvp'), MARK);
 
     // The posted body, checked by the portal's side as it arrived.
     const checked = run(env('RUVOREVIV_TOOL'), ['verify-payload', '--json'], post.body);
@@ -269,6 +280,7 @@ for (const [page, file, button, event, text] of [
       assert.equal(target.searchParams.get('event2'), event);
       assert.equal(target.searchParams.get('goto'), setting('VOvoraUrl'));
       assert.equal(target.searchParams.get('referer2'), 'ruvoreviv');
+      assert.equal(target.searchParams.get('kvp'), MARK);
       assert.equal(target.searchParams.get('event1'), `vovora_${setting('GName')}`);
     } finally {
       await opened.context.close();
