@@ -1,0 +1,27 @@
+# cmake -DWINE=<command list> -DDEMO=<exe> -DTOOL=<exe> -DDEMO_DIR=<dir> -P ...
+function(run expected_status)
+  execute_process(COMMAND ${WINE} ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL expected_status)
+    message(FATAL_ERROR "${ARGN}: status ${status}, not ${expected_status}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect text)
+  string(FIND "${out}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected \"${text}\" in:\n${out}")
+  endif()
+endfunction()
+
+run(0 ${DEMO})
+expect("valid")
+run(0 ${TOOL} show --json ${DEMO_DIR}/RUvoreViv.sav)
+expect("\"kind\": \"table\"")
+expect("\"valid\": true")
+expect("\"name\": \"Benedikt\", \"score\": 800")
+run(0 ${TOOL} show ${DEMO_DIR}/RUvoreViv_David.sav)
+expect("game file, 88 bytes: valid")
+run(0 ${TOOL} sign-config --check ${DEMO_DIR}/RUvoreViv.ini)
+expect("the library accepts them")
