@@ -3,54 +3,15 @@
 // nothing at all.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "page_wine_support.h"
+#include "wine/error_box_watcher.h"
 
 namespace pages_test {
 namespace {
 
-constexpr char kTitle[] = "Korvella VOvora error";
-
-struct SeenBox {
-  bool found = false;
-  bool ownerless = false;
-  std::string title;
-  std::string text;
-};
-
-// Waits for the box, reads it and presses its OK button.
-void dismissBox(SeenBox& seen, std::atomic<bool>& stop) {
-  while (!stop) {
-    HWND box = FindWindowA("#32770", kTitle);
-    if (box != nullptr) {
-      char text[256] = {};
-      char title[64] = {};
-      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      GetWindowTextA(box, title, sizeof title);
-      seen.found = true;
-      seen.ownerless = GetWindow(box, GW_OWNER) == nullptr;
-      seen.text = text;
-      seen.title = title;
-      PostMessageA(box, WM_COMMAND, IDOK, 0);
-      return;
-    }
-    Sleep(50);
-  }
-}
-
-// Runs a request while a watcher stands ready to read and dismiss a box.
-template <typename Request>
-SeenBox watchBox(Request request) {
-  SeenBox seen;
-  std::atomic<bool> stop{false};
-  std::thread watcher(dismissBox, std::ref(seen), std::ref(stop));
-  request();
-  stop = true;
-  watcher.join();
-  return seen;
-}
+using wine_test::kErrorTitle;
+using wine_test::SeenBox;
+using wine_test::watchErrorBox;
 
 // Changes one byte inside the first place where text stands in the file.
 bool breakBytes(const std::string& path, const std::string& text) {
@@ -87,11 +48,11 @@ TEST_F(PageTest, BrokenTemplateShowsTheBoxAndOpensNothing) {
       ASSERT_TRUE(dll.loaded());
       dll.init(3, 1, "Nobody");
       dll.play(0, 10);
-      SeenBox seen = watchBox([&] { c.send ? dll.send() : dll.look(); });
+      SeenBox seen = watchErrorBox([&] { c.send ? dll.send() : dll.look(); });
       dll.finit();
       ASSERT_TRUE(seen.found);
       EXPECT_TRUE(seen.ownerless);
-      EXPECT_EQ(kTitle, seen.title);
+      EXPECT_EQ(kErrorTitle, seen.title);
       EXPECT_EQ("Broken dll - can't load resources", seen.text);
     }
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(pagePath().c_str()));
@@ -104,7 +65,7 @@ TEST_F(PageTest, ReadOnlyPageFileEndsTheRequestWithoutPageOrMessage) {
   ASSERT_TRUE(SetFileAttributesA(pagePath().c_str(), FILE_ATTRIBUTE_READONLY));
   Library dll(library);
   ASSERT_TRUE(dll.loaded());
-  SeenBox seen = watchBox([&] { dll.look(); });
+  SeenBox seen = watchErrorBox([&] { dll.look(); });
   EXPECT_FALSE(seen.found) << seen.text;
   EXPECT_EQ("an old page", readFile(pagePath()));
   EXPECT_EQ(std::vector<std::string>{}, openedAddresses(1, 3000));

@@ -1,0 +1,55 @@
+// Runs a call while a watcher thread waits for the library's error box,
+// reads its title, text and owner from the screen, and presses its OK
+// button, as a player would.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace wine_test {
+
+constexpr char kErrorTitle[] = "Korvella VOvora error";
+
+struct SeenBox {
+  bool found = false;
+  bool ownerless = false;
+  std::string title;
+  std::string text;
+};
+
+inline void dismissErrorBox(SeenBox& seen, std::atomic<bool>& stop) {
+  while (!stop) {
+    HWND box = FindWindowA("#32770", kErrorTitle);
+    if (box != nullptr) {
+      char text[256] = {};
+      char title[64] = {};
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      GetWindowTextA(box, title, sizeof title);
+      seen.found = true;
+      seen.ownerless = GetWindow(box, GW_OWNER) == nullptr;
+      seen.text = text;
+      seen.title = title;
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    Sleep(50);
+  }
+}
+
+// The call runs on this thread; a box it shows holds it until the watcher
+// dismisses it.
+template <typename Call>
+SeenBox watchErrorBox(Call call) {
+  SeenBox seen;
+  std::atomic<bool> stop{false};
+  std::thread watcher(dismissErrorBox, std::ref(seen), std::ref(stop));
+  call();
+  stop = true;
+  watcher.join();
+  return seen;
+}
+
+}  // namespace wine_test
