@@ -28,4 +28,5 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture i386
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+# With recommends: wine needs its fonts and X input libraries from them.
+apt-get install -y -qq "${missing[@]}" </dev/null
