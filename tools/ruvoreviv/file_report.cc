@@ -84,6 +84,10 @@ FileCheck tableLayout(const std::string& bytes) {
   std::string dimensions = std::to_string(levels) + " levels x " +
                            std::to_string(entries) + " entries";
   uint64_t count = static_cast<uint64_t>(levels) * entries;
+  // First, so that 4 x count below cannot wrap around.
+  if (count > kMaxEntries) {
+    return check("layout", false, dimensions + ": more than a table can hold");
+  }
   if (kTableHeaderEnd + 4 * count > bytes.size()) {
     return check("layout", false,
                  dimensions + ": the offset table would end beyond the file");
@@ -96,9 +100,6 @@ FileCheck tableLayout(const std::string& bytes) {
                        " points to offset " + std::to_string(offset) +
                        ", and its record would end beyond the file");
     }
-  }
-  if (count > kMaxEntries) {
-    return check("layout", false, dimensions + ": more than a table can hold");
   }
   return check("layout", true, dimensions);
 }

@@ -192,6 +192,23 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
          return resealed(b);
        },
        "layout"},
+      // 2^31 x 2^31 slots: four bytes each come to 2^64, which wraps to 0.
+      // Every slot inside the file is sound, so a check that trusted the
+      // wrapped size would walk on past the end of the file.
+      {"dimensions whose offset table wraps, checksum renewed",
+       [&] {
+         std::string b = original.substr(0, 240);
+         uint32_t half = 0x80000000u, offset = 52;
+         memcpy(&b[12], &half, 4);
+         memcpy(&b[16], &half, 4);
+         for (size_t slot = 52; slot + 4 <= b.size(); slot += 4) {
+           memcpy(&b[slot], &offset, 4);
+         }
+         uint32_t size = static_cast<uint32_t>(b.size());
+         memcpy(&b[8], &size, 4);
+         return resealed(b);
+       },
+       "layout"},
   };
   for (const auto& c : cases) {
     std::string damaged = c.bytes();
