@@ -67,4 +67,27 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
   std::filesystem::current_path(previous);
 }
 
+// Loaded through a relative path, as with LD_LIBRARY_PATH=., the library
+// still writes beside itself after the game has changed directory.
+TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
+  TempDirectory home;
+  TempDirectory elsewhere;
+  std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT,
+                             home.file("libruvoreviv.so"));
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(home.path());
+  {
+    SharedObject library("./libruvoreviv.so");
+    std::filesystem::current_path(elsewhere.path());
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    library.get<Init>("KVVOvoraInit")(3, 2, nullptr);
+    library.get<GameNew>("KVVOvoraGameNew")(0);
+    library.get<ScoreAdd>("KVVOvoraGameScoreAdd")(5);
+    EXPECT_EQ(library.get<EndOk>("KVVOvoraGameEndOk")(), 0);
+    EXPECT_TRUE(std::filesystem::exists(home.file("RUvoreViv.sav")));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  }
+  std::filesystem::current_path(previous);
+}
+
 }  // namespace
