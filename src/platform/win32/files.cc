@@ -95,8 +95,16 @@ void Win32Platform::closeFile(FileHandle file) {
 }
 
 // A reader or a virus scanner holding the target makes the move fail for a
-// moment; it is tried again for about a second before giving up.
+// moment; it is tried again for about a second before giving up. A
+// read-only target is refused at once, as creating it anew would be: it
+// stays read-only however long one waits, and a process that could replace
+// it all the same (wine run by root) is held to that too.
 bool Win32Platform::replaceFile(const char* source, const char* target) {
+  DWORD attributes = GetFileAttributesA(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (MoveFileExA(source, target,
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

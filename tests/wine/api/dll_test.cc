@@ -2,6 +2,7 @@
 // it keeps beside itself across loads and unloads.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <windows.h>
 
 #include <string>
@@ -223,6 +224,48 @@ TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
   EXPECT_STREQ(library.nameGet(2, 0), "");
   library.finit();
   EXPECT_EQ(std::string(library.lastNameGet()), longName.substr(0, 32));
+}
+
+std::string fileBytes(const std::string& path) {
+  std::string bytes;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  char chunk[4096];
+  size_t count;
+  while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.append(chunk, count);
+  }
+  fclose(file);
+  return bytes;
+}
+
+// A file the user made read-only is not replaced, by the table exports nor
+// by a game save, and no temporary file stays behind.
+TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
+  const std::string table = home_.file("RUvoreViv.sav");
+  const std::string game = home_.file("RUvoreViv_Ann.sav");
+  Library library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  library.init(2, 1, nullptr);
+  ASSERT_TRUE(library.nameSet(0, "Ann", 0));
+  ASSERT_TRUE(library.gameSave("Ann"));
+  const std::string tableBefore = fileBytes(table);
+  const std::string gameBefore = fileBytes(game);
+  ASSERT_TRUE(SetFileAttributesA(table.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesA(game.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_FALSE(library.nameSet(0, "Bob", 0));
+  EXPECT_FALSE(library.clear(nullptr));
+  library.gameNew(0);
+  library.scoreAdd(5);
+  EXPECT_FALSE(library.gameSave("Ann"));
+  library.finit();
+  EXPECT_EQ(fileBytes(table), tableBefore);
+  EXPECT_EQ(fileBytes(game), gameBefore);
+  EXPECT_FALSE(home_.contains("RUvoreViv.sav.tmp"));
+  EXPECT_FALSE(home_.contains("RUvoreViv_Ann.sav.tmp"));
+  SetFileAttributesA(table.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(game.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Beyond what the table file can describe, and within it but more than a
