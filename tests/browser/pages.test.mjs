@@ -129,8 +129,13 @@ async function open(address) {
       body: '<html><body>caught by the test</body></html>' });
     for (const resolve of waiting.splice(0)) resolve(entry);
   });
-  // The next caught request, once it has been answered.
-  const next = () => new Promise((resolve) => waiting.push(resolve));
+  // The next caught request, once it has been answered; a click that
+  // sends nothing fails here rather than at the test's time limit.
+  const next = () => new Promise((resolve, reject) => {
+    waiting.push(resolve);
+    setTimeout(() => reject(new Error('no request left the page within 15 s')),
+      15000).unref();
+  });
   const failed = [];
   const page = await context.newPage();
   page.on('requestfailed', (r) => failed.push(r.url()));
