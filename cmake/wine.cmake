@@ -69,11 +69,21 @@ function(add_wine_test)
   target_link_libraries(${arg_NAME} PRIVATE ruvoreviv_wine_test_support
                         ${arg_LIBS})
   if(TARGET ruvoreviv_library)
-    add_dependencies(${arg_NAME} ruvoreviv_library)
-    add_custom_command(TARGET ${arg_NAME} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different
-              $<TARGET_FILE:ruvoreviv_library> $<TARGET_FILE_DIR:${arg_NAME}>
-      VERBATIM)
+    # One copy of the DLL per test folder, renewed whenever the DLL is
+    # rebuilt, so a test never runs a stale library.
+    string(MD5 folder_key "${CMAKE_CURRENT_BINARY_DIR}")
+    set(copy_target wine_library_copy_${folder_key})
+    if(NOT TARGET ${copy_target})
+      get_target_property(library_name ruvoreviv_library OUTPUT_NAME)
+      set(copied ${CMAKE_CURRENT_BINARY_DIR}/${library_name}${CMAKE_SHARED_LIBRARY_SUFFIX})
+      add_custom_command(OUTPUT ${copied}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                $<TARGET_FILE:ruvoreviv_library> ${copied}
+        DEPENDS ruvoreviv_library
+        VERBATIM)
+      add_custom_target(${copy_target} DEPENDS ${copied})
+    endif()
+    add_dependencies(${arg_NAME} ${copy_target})
   endif()
 
   gtest_add_tests(TARGET ${arg_NAME} SOURCES ${arg_SOURCES}
