@@ -48,12 +48,11 @@ if ! has_display; then
   chmod +x "$quiet/xdg-open"
 fi
 
-# Runs the demo and leaves the page's file name in $page.
+# Runs the demo, showing its output as it comes (also when it fails), and
+# leaves the page's file name in $page.
 run_demo() {
-  local out
-  out=$(PATH="$quiet:$PATH" "$@")
-  printf '%s\n' "$out"
-  page=$(printf '%s\n' "$out" | tail -n 1 | sed 's|^ *file://||')
+  PATH="$quiet:$PATH" "$@" | tee "$quiet/demo.out"
+  page=$(tail -n 1 "$quiet/demo.out" | sed 's|^ *file://||')
 }
 
 if [ "$wine" -eq 0 ]; then
