@@ -83,6 +83,40 @@ class Page(html.parser.HTMLParser):
         self.comments.append(data)
 
 
+class Element:
+    def __init__(self, tag, attrs):
+        self.tag, self.attrs, self.children, self.text = tag, attrs, [], ""
+
+    def find_all(self, tag):
+        return [c for c in self.children if c.tag == tag]
+
+
+class Tree(html.parser.HTMLParser):
+    """The page as a tree of elements, for its structure."""
+    VOID = {"img", "input", "meta", "br"}
+
+    def __init__(self, text):
+        super().__init__(convert_charrefs=True)
+        self.root = Element("#document", {})
+        self._open = [self.root]
+        self.feed(text)
+        self.close()
+
+    def handle_starttag(self, tag, attrs):
+        element = Element(tag, dict(attrs))
+        self._open[-1].children.append(element)
+        if tag not in self.VOID:
+            self._open.append(element)
+
+    def handle_endtag(self, tag):
+        if tag not in self.VOID:
+            assert self._open[-1].tag == tag, (self._open[-1].tag, tag)
+            self._open.pop()
+
+    def handle_data(self, data):
+        self._open[-1].text += data
+
+
 def read_page(name):
     with open(f"{FOLDER}/{name}", "rb") as f:
         return Page(f.read())
@@ -204,6 +238,123 @@ class SendPage(unittest.TestCase):
 
     def test_one_level(self):
         self.check("send_one_level.html")
+
+
+HEADINGS = {"send": "VADERUVAZ VERSENDEN", "no_scores": "VADERUVAZ VERSENDEN",
+            "go_online": "INTERNET-VERBINDUNG HERSTELLEN"}
+# The paragraphs as they stand in the page, entities included.
+PARAGRAPHS = {
+    "send": "<p>Jetzt kannst du deine Spielergebnisse ver&ouml;ffentlichen "
+            "und an der Online-Meisterschaft teilnehmen! Stelle deine "
+            "Internet-Verbindung her und dr&uuml;cke auf den Button "
+            "&quot;Versenden&quot;. Viel Erfolg!</p>",
+    "no_scores": "<p><b>ACHTUNG!</b><br>\r\nBEVOR DU DEINE SPIELERGEBNISSE "
+                 "ZUR ONLINE-MEISTERSCHAFT VERSCHICKST,\r\nMUSST DU ERST "
+                 "MINDESTENS EINMAL DAS SPIEL SPIELEN!</p>",
+    "go_online": "<p>DIESER VORGANG BEN&Ouml;TIGT EINE INTERNET-VERBINDUNG. "
+                 "STELL ALSO SICHER, DASS DU ONLINE BIST UND DR&Uuml;CKE "
+                 "DANACH AUF &#8222;Fortsetzen&#8220;.</p>",
+}
+
+
+def kind_of(name):
+    return "send" if name.startswith("send") else name[:-len(".html")]
+
+
+class PageContent(unittest.TestCase):
+    """The frame, the style sheet and the content cell of every page."""
+
+    def setUp(self):
+        self.prefix = f"file:///{app_path()}/RIDORuveza/"
+
+    def images(self, element):
+        return [(image.attrs["src"][len(self.prefix):], image.attrs["width"],
+                 image.attrs["height"]) for image in element.find_all("img")]
+
+    def check_style(self, style):
+        style = style.strip()
+        self.assertTrue(style.startswith("<!--") and style.endswith("-->"))
+        rules = {selector.strip(): body for selector, body in
+                 re.findall(r"([^{}]+)\{([^{}]*)\}", style[4:-3])}
+        p = self.prefix
+        expected = {
+            "body": ["margin: 0px;", f"url({p}bg.gif)"],
+            "td, th": ["color: #435441;",
+                       "font: 11px Verdana, Arial, Helvetica, sans-serif;"],
+            "th": ["font-weight: bold;"],
+            "a.buttongreen2, a.buttongreen2:visited": [
+                "display: block;", "color: #540028;", "width: 115px;",
+                "height: 24px;", "text-align: center;", "padding: 4px 0px;"],
+            "a.buttongreen2": [f"url({p}btn_green2.gif)", "no-repeat"],
+            "a.buttongreen2:hover": [f"url({p}btn_green2-o.gif)",
+                                     "no-repeat"],
+            "h1": ["font: bold 16px Arial, Helvetica, sans-serif;"],
+            ".hsitem": ["padding: 5px 15px;"],
+        }
+        self.assertEqual(sorted(expected), sorted(rules))
+        for selector, declarations in expected.items():
+            for declaration in declarations:
+                self.assertIn(declaration, rules[selector], selector)
+
+    def check_content(self, cell, kind):
+        children = cell.children
+        if kind == "send":
+            self.assertEqual(["form"], [c.tag for c in children])
+            children = children[0].children
+        self.assertEqual(["h1", "p", "p"], [c.tag for c in children])
+        self.assertEqual(HEADINGS[kind], children[0].text)
+        self.assertEqual({"align": "right"}, children[2].attrs)
+        self.assertEqual(["input", "a"] if kind == "send" else ["a"],
+                         [c.tag for c in children[2].children])
+
+    def test_frame_and_content(self):
+        table = {"width": "558", "border": "0", "cellpadding": "0",
+                 "cellspacing": "0"}
+        for name in EXPECTED["pages"]:
+            with self.subTest(page=name):
+                kind = kind_of(name)
+                page = read_page(name)
+                self.assertIn(PARAGRAPHS[kind], page.text)
+                self.check_style(page.style)
+                body = Tree(page.text).root.find_all("html")[0].find_all(
+                    "body")[0]
+                outer = body.find_all("table")
+                self.assertEqual([dict(table, height="100%", align="center")],
+                                 [t.attrs for t in outer])
+                cells = [td for tr in outer[0].find_all("tr")
+                         for td in tr.find_all("td")]
+                self.assertEqual([{"valign": "top", "bgcolor": "#EFF5E4"}],
+                                 [td.attrs for td in cells])
+                inner = cells[0].find_all("table")
+                self.assertEqual([table], [t.attrs for t in inner])
+                rows = inner[0].find_all("tr")
+                self.assertEqual([1, 5, 1, 1, 1],
+                                 [len(r.find_all("td")) for r in rows])
+                banner, middle, space, below, last = (
+                    r.find_all("td") for r in rows)
+                self.assertEqual([("top.jpg", "558", "78")],
+                                 self.images(banner[0]))
+                self.assertEqual({"valign": "top"}, rows[1].attrs)
+                self.assertEqual(["15", "149", "30", None, "30"],
+                                 [td.attrs.get("width") for td in middle])
+                self.assertEqual(
+                    [[("null.gif", "15", "15")],
+                     [("gameprv.gif", "149", "112")],
+                     [("null.gif", "30", "30")], [],
+                     [("null.gif", "30", "30")]],
+                    [self.images(td) for td in middle])
+                self.check_content(middle[3], kind)
+                self.assertEqual("#EFF5E4", space[0].attrs.get("bgcolor"))
+                self.assertEqual("\xa0", space[0].text)
+                if kind == "send":
+                    self.assertEqual("#EFF5E4", below[0].attrs.get("bgcolor"))
+                    self.assertEqual([table], [t.attrs for t in
+                                               below[0].find_all("table")])
+                else:
+                    self.assertEqual([], below[0].children)
+                    self.assertEqual("", below[0].text)
+                self.assertIsNone(last[0].attrs.get("bgcolor"))
+                self.assertEqual("\xa0", last[0].text)
 
 
 class PagesWithoutResults(unittest.TestCase):
