@@ -212,9 +212,13 @@ TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
   }
 }
 
-TEST_F(PageRequestsTest, NoConfigurationNoPage) {
+TEST_F(PageRequestsTest, NoConfigurationShowsItsBoxAndNoPage) {
   TempDirectory empty;
   lookRequest(platform, empty.path().c_str());
+  ASSERT_EQ(1u, platform.errorBoxes().size());
+  EXPECT_EQ("Can't open config - missed \"ruvoreviv.ini\" file",
+            platform.errorBoxes()[0].text);
+  EXPECT_EQ(kErrorTitle, platform.errorBoxes()[0].title);
   EXPECT_TRUE(platform.shellOpens().empty());
   EXPECT_TRUE(platform.resourceRequests().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());
