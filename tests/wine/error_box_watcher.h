@@ -16,9 +16,31 @@ constexpr char kErrorTitle[] = "Korvella VOvora error";
 struct SeenBox {
   bool found = false;
   bool ownerless = false;
+  bool errorIcon = false;  // the system's error icon beside the text
+  bool okOnly = false;     // one visible button, OK
   std::string title;
   std::string text;
 };
+
+// The icon control of a message box: 0x14 on Windows, stc1 under wine.
+inline HICON boxIcon(HWND box) {
+  for (int id : {0x14, 0x0440}) {
+    HWND control = GetDlgItem(box, id);
+    if (control != nullptr) {
+      return reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0));
+    }
+  }
+  return nullptr;
+}
+
+inline bool onlyOkVisible(HWND box) {
+  for (int id = IDOK; id <= IDNO; ++id) {
+    HWND button = GetDlgItem(box, id);
+    bool visible = button != nullptr && IsWindowVisible(button);
+    if (visible != (id == IDOK)) return false;
+  }
+  return true;
+}
 
 inline void dismissErrorBox(SeenBox& seen, std::atomic<bool>& stop) {
   while (!stop) {
@@ -30,6 +52,8 @@ inline void dismissErrorBox(SeenBox& seen, std::atomic<bool>& stop) {
       GetWindowTextA(box, title, sizeof title);
       seen.found = true;
       seen.ownerless = GetWindow(box, GW_OWNER) == nullptr;
+      seen.errorIcon = boxIcon(box) == LoadIconA(nullptr, IDI_HAND);
+      seen.okOnly = onlyOkVisible(box);
       seen.text = text;
       seen.title = title;
       PostMessageA(box, WM_COMMAND, IDOK, 0);

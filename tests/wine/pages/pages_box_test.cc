@@ -52,6 +52,8 @@ TEST_F(PageTest, BrokenTemplateShowsTheBoxAndOpensNothing) {
       dll.finit();
       ASSERT_TRUE(seen.found);
       EXPECT_TRUE(seen.ownerless);
+      EXPECT_TRUE(seen.errorIcon);
+      EXPECT_TRUE(seen.okOnly);
       EXPECT_EQ(kErrorTitle, seen.title);
       EXPECT_EQ("Broken dll - can't load resources", seen.text);
     }
