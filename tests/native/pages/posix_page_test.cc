@@ -2,6 +2,7 @@
 // private directory of the user's, never through a planted link, and its
 // address reaches xdg-open (a recorder first on PATH).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,24 @@ TEST_F(PosixPageTest, PlantedLinkIsNotFollowed) {
   EXPECT_EQ("keep me", readFile(victim));
   EXPECT_TRUE(fs::is_symlink(privateDirectory() + "/kv_vovora.html"));
   EXPECT_EQ("", opened());
+}
+
+// A launcher that keeps running (one that runs the browser in the
+// foreground) does not hold the game: the request returns while it runs,
+// and a later request reaps it.
+TEST_F(PosixPageTest, RequestDoesNotWaitForABrowserInTheForeground) {
+  std::string pidFile = root.file("launcher.pid");
+  std::string launcher = root.file("bin/xdg-open");
+  writeFile(launcher,
+            "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n");
+  fs::permissions(launcher, fs::perms::owner_all);
+  look();
+  pid_t running = static_cast<pid_t>(std::stol(readFile(pidFile)));
+  EXPECT_EQ(0, kill(running, 0)) << "the launcher should still run";
+  kill(running, SIGKILL);
+  writeFile(launcher, "#!/bin/sh\nexit 0\n");
+  look();  // reaps the killed launcher
+  EXPECT_NE(0, kill(running, 0)) << "the killed launcher was not reaped";
 }
 
 }  // namespace
