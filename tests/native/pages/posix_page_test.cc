@@ -149,6 +149,19 @@ TEST_F(PosixPageTest, PlantedLinkIsNotFollowed) {
   EXPECT_EQ("", opened());
 }
 
+// True once the process has exited and waits to be reaped (state Z).
+bool becomesZombie(pid_t process) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    std::string stat = readFile("/proc/" + std::to_string(process) + "/stat");
+    size_t end = stat.rfind(')');
+    if (end != std::string::npos && stat.compare(end, 3, ") Z") == 0) {
+      return true;
+    }
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
 // A launcher that keeps running (one that runs the browser in the
 // foreground) does not hold the game: the request returns while it runs,
 // and a later request reaps it.
@@ -162,6 +175,7 @@ TEST_F(PosixPageTest, RequestDoesNotWaitForABrowserInTheForeground) {
   pid_t running = static_cast<pid_t>(std::stol(readFile(pidFile)));
   EXPECT_EQ(0, kill(running, 0)) << "the launcher should still run";
   kill(running, SIGKILL);
+  ASSERT_TRUE(becomesZombie(running));
   writeFile(launcher, "#!/bin/sh\nexit 0\n");
   look();  // reaps the killed launcher
   EXPECT_NE(0, kill(running, 0)) << "the killed launcher was not reaped";
