@@ -3,6 +3,7 @@
 // with the test, and the library loaded from a chosen directory.
 #pragma once
 
+#include <stdio.h>
 #include <windows.h>
 
 #include <string>
@@ -108,5 +109,19 @@ class CurrentDirectory {
  private:
   std::string previous_;
 };
+
+// The whole file's bytes; empty when it cannot be read.
+inline std::string fileBytes(const std::string& path) {
+  std::string bytes;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  char chunk[4096];
+  size_t count;
+  while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.append(chunk, count);
+  }
+  fclose(file);
+  return bytes;
+}
 
 }  // namespace wine_test

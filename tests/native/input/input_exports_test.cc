@@ -11,17 +11,11 @@
 #include "api/library_state.h"
 #include "fakes/fake_platform.h"
 #include "gtest/gtest.h"
+#include "native/input/input_messages.h"
 #include "scores/score_table.h"
 
 namespace ruvoreviv {
 namespace {
-
-constexpr uint32_t kMouseMove = 0x0200;
-constexpr uint32_t kLeftDown = 0x0201;
-constexpr uint32_t kLeftUp = 0x0202;
-constexpr uint32_t kFirstDown = 0x00000001;
-constexpr uint32_t kRepeat = 0x40000001;
-constexpr uint32_t kRelease = 0xC0000001;
 
 // Records the order in which hooks are removed.
 class HookOrderPlatform : public FakePlatform {

@@ -9,6 +9,7 @@
 #include "pages/base64.h"
 #include "pages/md5.h"
 #include "pages/signed_payload.h"
+#include "support/md5_test_suite.h"
 
 namespace ruvoreviv {
 namespace {
@@ -48,22 +49,9 @@ std::vector<uint8_t> randomBytes(std::mt19937& random, size_t count) {
 }
 
 TEST(Md5, Rfc1321TestSuite) {
-  const struct {
-    const char* input;
-    const char* digest;
-  } cases[] = {
-      {"", "D41D8CD98F00B204E9800998ECF8427E"},
-      {"a", "0CC175B9C0F1B6A831C399E269772661"},
-      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
-      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
-      {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-       "D174AB98D277D9F5A5611C2C9F419D9F"},
-      {"1234567890123456789012345678901234567890123456789012345678901234567"
-       "8901234567890",
-       "57EDF4A22BE3C955AC49DA2E2107B67A"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.digest, md5Hex(c.input)) << c.input;
+  for (const auto& c : test_vectors::kMd5TestSuite) {
+    EXPECT_EQ(c.digest, md5Hex(c.input)) << c.input;
+  }
 }
 
 // Every length across several blocks, added whole and in uneven pieces, so

@@ -7,6 +7,7 @@
 
 #include "pages/signed_payload.h"
 #include "portal/payload_check.h"
+#include "support/md5_test_suite.h"
 
 namespace ruvoreviv::portal {
 namespace {
@@ -35,20 +36,9 @@ std::string librarySigned(const std::string& document) {
 }
 
 TEST(PortalCheck, Md5MatchesTheReferenceVectors) {
-  const struct {
-    const char* input;
-    const char* digest;
-  } cases[] = {
-      {"", "D41D8CD98F00B204E9800998ECF8427E"},
-      {"a", "0CC175B9C0F1B6A831C399E269772661"},
-      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
-      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
-      {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-      {"12345678901234567890123456789012345678901234567890123456789012345678"
-       "901234567890",
-       "57EDF4A22BE3C955AC49DA2E2107B67A"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.digest, md5UpperHex(c.input));
+  for (const auto& c : test_vectors::kMd5TestSuite) {
+    EXPECT_EQ(c.digest, md5UpperHex(c.input));
+  }
 }
 
 TEST(PortalCheck, Base64RoundTripsAndRejectsWhatRfc4648Forbids) {

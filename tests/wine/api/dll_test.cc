@@ -12,6 +12,7 @@
 namespace {
 
 using wine_test::CurrentDirectory;
+using wine_test::fileBytes;
 using wine_test::ScratchDirectory;
 
 // The exports of one loaded copy of the library.
@@ -224,19 +225,6 @@ TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
   EXPECT_STREQ(library.nameGet(2, 0), "");
   library.finit();
   EXPECT_EQ(std::string(library.lastNameGet()), longName.substr(0, 32));
-}
-
-std::string fileBytes(const std::string& path) {
-  std::string bytes;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  char chunk[4096];
-  size_t count;
-  while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, count);
-  }
-  fclose(file);
-  return bytes;
 }
 
 // A file the user made read-only is not replaced, by the table exports nor

@@ -36,19 +36,6 @@ uint32_t wordAt(const std::string& bytes, size_t offset) {
   return word;
 }
 
-std::string readWholeFile(const std::string& path) {
-  std::string bytes;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  char chunk[4096];
-  size_t count;
-  while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, count);
-  }
-  fclose(file);
-  return bytes;
-}
-
 Activity activityAt(const std::string& bytes, size_t record) {
   if (record + 76 > bytes.size()) return Activity{0, 0, 0, 0, false};
   return Activity{wordAt(bytes, record + 60), wordAt(bytes, record + 64),
@@ -279,7 +266,8 @@ class HooksTest : public ::testing::Test {
   // the 12-byte header of the 88-byte file.
   Activity savedActivity() {
     if (!gameSave_("Input")) return Activity{0, 0, 0, 0, false};
-    std::string bytes = readWholeFile(directory_.file("RUvoreViv_Input.sav"));
+    std::string bytes =
+        wine_test::fileBytes(directory_.file("RUvoreViv_Input.sav"));
     if (bytes.size() != 88) return Activity{0, 0, 0, 0, false};
     return activityAt(bytes, 12);
   }
@@ -287,7 +275,7 @@ class HooksTest : public ::testing::Test {
   // The best entry of level 0 in the table file: the first word of the
   // slot list after the 52-byte header is its record's offset.
   Activity tableActivity() {
-    std::string bytes = readWholeFile(directory_.file("RUvoreViv.sav"));
+    std::string bytes = wine_test::fileBytes(directory_.file("RUvoreViv.sav"));
     return activityAt(bytes, wordAt(bytes, 52));
   }
 
