@@ -104,9 +104,19 @@ FileCheck tableLayout(const std::string& bytes) {
   return check("layout", true, dimensions);
 }
 
-// Loads a valid file through the library's own readers.
-bool loadContents(const std::string& path, FileReport& report) {
-  Platform& platform = systemPlatform();
+ScoreRecord recordAt(const std::string& bytes, uint32_t offset) {
+  ScoreRecord record;
+  memcpy(&record, bytes.data() + offset, kRecordSize);
+  return record;
+}
+
+// Loads a valid file through the library's own readers. A table is read
+// into a grid of at most as many entries as the file has room for records,
+// so that a file of a few bytes that claims millions of entries cannot
+// make the tool allocate them; the entries the reader took must be those
+// that the slots name.
+bool loadContents(const std::string& path, FileReport& report,
+                  Platform& platform) {
   std::filesystem::path file(path);
   std::string directory = file.parent_path().string();
   if (directory.empty()) directory = ".";
@@ -114,25 +124,50 @@ bool loadContents(const std::string& path, FileReport& report) {
   if (report.kind == FileKind::Game) {
     return readGameFile(platform, directory.c_str(), report.game, name.c_str());
   }
+  uint32_t room = std::max<uint32_t>(
+      1, static_cast<uint32_t>((report.bytes.size() - kTableHeaderEnd) /
+                               (4 + kRecordSize)));
+  uint32_t entries = std::min(report.entriesPerLevel, room);
+  uint32_t levels = entries == 0
+                        ? 0
+                        : std::min(report.levelCount, room / entries);
   ScoreTable table{};
   // A file without entries is read into a table without a grid, from
   // which the reader still takes lastName.
-  if (report.levelCount > 0 && report.entriesPerLevel > 0 &&
-      !create(table, report.entriesPerLevel, report.levelCount, "", platform)) {
+  if (levels > 0 && !create(table, entries, levels, "", platform)) {
     return false;
   }
   bool read = readTableFile(platform, directory.c_str(), table, name.c_str());
-  if (read) {
-    report.lastName = fieldText(table.lastName, kNameSize);
-    report.levels.assign(report.levelCount, {});
-    for (uint32_t level = 0; level < report.levelCount; ++level) {
-      for (uint32_t index = 0; index < report.entriesPerLevel; ++index) {
-        report.levels[level].push_back(*entryAt(table, level, index));
-      }
+  for (uint32_t level = 0; read && level < levels; ++level) {
+    for (uint32_t index = 0; read && index < entries; ++index) {
+      ScoreRecord expected = tableEntry(report, level, index);
+      read = memcmp(&expected, entryAt(table, level, index), kRecordSize) == 0;
     }
   }
+  if (read) report.lastName = fieldText(table.lastName, kNameSize);
   release(table);
   return read;
+}
+
+uint32_t scoredEntries(const FileReport& report, uint32_t level) {
+  uint32_t count = 0;
+  for (uint32_t index = 0; index < report.entriesPerLevel; ++index) {
+    count += isEmpty(tableEntry(report, level, index)) ? 0 : 1;
+  }
+  return count;
+}
+
+// A run of levels none of whose entries holds a score, as one line.
+void printEmptyLevels(std::ostream& out, uint32_t first, uint32_t end,
+                      uint32_t entries) {
+  if (first == end) return;
+  if (end - first == 1) {
+    out << "level " << first << ": 0 of " << entries
+        << " entries hold a score\n";
+  } else {
+    out << "levels " << first << " to " << end - 1 << ": 0 of " << entries
+        << " entries hold a score, in each\n";
+  }
 }
 
 std::string recordJson(const ScoreRecord& record) {
@@ -203,6 +238,13 @@ FileReport examineFile(const std::string& path, FileKind expected) {
   }
   std::string bytes((std::istreambuf_iterator<char>(in)),
                     std::istreambuf_iterator<char>());
+  return examineBytes(path, std::move(bytes), expected, systemPlatform());
+}
+
+FileReport examineBytes(const std::string& path, std::string bytes,
+                        FileKind expected, Platform& platform) {
+  FileReport report;
+  report.path = path;
   report.size = bytes.size();
 
   if (bytes.size() < kCheckedHeaderSize) {
@@ -275,12 +317,22 @@ FileReport examineFile(const std::string& path, FileKind expected) {
 
   report.valid = std::all_of(report.checks.begin(), report.checks.end(),
                              [](const FileCheck& c) { return c.ok; });
-  if (report.valid && !loadContents(path, report)) {
+  if (report.valid && report.kind == FileKind::Table) {
+    report.bytes = std::move(bytes);
+  }
+  if (report.valid && !loadContents(path, report, platform)) {
     report.checks.push_back(
         check("reader", false, "the library's own reader refuses the file"));
     report.valid = false;
   }
   return report;
+}
+
+ScoreRecord tableEntry(const FileReport& report, uint32_t level,
+                       uint32_t index) {
+  uint64_t slot = static_cast<uint64_t>(level) * report.entriesPerLevel + index;
+  return recordAt(report.bytes,
+                  loadWord(report.bytes, kTableHeaderEnd + 4 * slot));
 }
 
 int reportStatus(const FileReport& report) {
@@ -318,21 +370,26 @@ void printReport(const FileReport& report, std::ostream& out) {
     return;
   }
   out << "lastName \"" << windows1252ToUtf8(report.lastName) << "\"\n";
-  for (uint32_t level = 0; level < report.levels.size(); ++level) {
-    const std::vector<ScoreRecord>& row = report.levels[level];
-    size_t empty =
-        std::count_if(row.begin(), row.end(),
-                      [](const ScoreRecord& r) { return isEmpty(r); });
-    out << "level " << level << ": " << row.size() - empty << " of "
-        << row.size() << " entries hold a score\n";
-    if (empty == row.size()) continue;
+  const uint32_t entries = report.entriesPerLevel;
+  // Without entries no level can hold a score, however many there are.
+  const uint32_t walked = entries == 0 ? 0 : report.levelCount;
+  uint32_t firstEmpty = 0;
+  for (uint32_t level = 0; level < walked; ++level) {
+    uint32_t scored = scoredEntries(report, level);
+    if (scored == 0) continue;
+    printEmptyLevels(out, firstEmpty, level, entries);
+    firstEmpty = level + 1;
+    out << "level " << level << ": " << scored << " of " << entries
+        << " entries hold a score\n";
     printRecordHeading(out, "#");
-    for (size_t index = 0; index < row.size(); ++index) {
-      if (!isEmpty(row[index])) {
-        printRecordLine(out, std::to_string(index + 1), row[index]);
+    for (uint32_t index = 0; index < entries; ++index) {
+      ScoreRecord record = tableEntry(report, level, index);
+      if (!isEmpty(record)) {
+        printRecordLine(out, std::to_string(index + 1), record);
       }
     }
   }
+  printEmptyLevels(out, firstEmpty, report.levelCount, entries);
 }
 
 void printReportJson(const FileReport& report, std::ostream& out) {
@@ -362,16 +419,22 @@ void printReportJson(const FileReport& report, std::ostream& out) {
         << ",\n  \"entriesPerLevel\": " << report.entriesPerLevel
         << ",\n  \"lastName\": " << jsonString(report.lastName)
         << ",\n  \"levels\": [";
-    for (size_t level = 0; level < report.levels.size(); ++level) {
+    const uint32_t entries = report.entriesPerLevel;
+    const uint32_t listed =
+        entries > 0 ? report.levelCount
+                    : std::min(report.levelCount, kListedEmptyLevels);
+    for (uint32_t level = 0; level < listed; ++level) {
       out << (level ? "," : "") << "\n    [";
-      const std::vector<ScoreRecord>& row = report.levels[level];
-      for (size_t index = 0; index < row.size(); ++index) {
+      for (uint32_t index = 0; index < entries; ++index) {
         out << (index ? "," : "") << "\n      {\"rank\": " << index + 1 << ", "
-            << recordJson(row[index]) << "}";
+            << recordJson(tableEntry(report, level, index)) << "}";
       }
       out << "\n    ]";
     }
     out << "\n  ]";
+    if (listed < report.levelCount) {
+      out << ",\n  \"unlistedLevels\": " << report.levelCount - listed;
+    }
   }
   out << "\n}\n";
 }

@@ -2,6 +2,11 @@
 // checks one by one (header, size, magic, checksum, then the layout its
 // readers need), which of them fails, and, for a valid file, its contents
 // as the library's own reader loads them.
+//
+// A file states its own dimensions, and a few bytes can claim millions of
+// levels: the report keeps the file's bytes and reads each entry through
+// its slot when it is printed, so that its memory and its work follow the
+// size of the file, never the counts the file claims.
 #pragma once
 
 #include <stdint.h>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "scores/score_record.h"
 
 namespace ruvoreviv::tools {
@@ -34,9 +40,14 @@ struct FileReport {
   uint32_t levelCount = 0;
   uint32_t entriesPerLevel = 0;
   std::string lastName;
-  std::vector<std::vector<ScoreRecord>> levels;  // rows, best first
+  std::string bytes;  // a valid table file, whose entries tableEntry reads
   ScoreRecord game{};
 };
+
+// At most this many levels without entries are listed one by one by
+// printReportJson (a file of 0 entries per level may claim any number of
+// levels); the rest are counted.
+constexpr uint32_t kListedEmptyLevels = 16;
 
 // The kind the library expects under this file name: Table for
 // RUvoreViv.sav, Game for RUvoreViv_<name>.sav, Unknown for any other.
@@ -44,6 +55,16 @@ FileKind kindByName(const std::string& path);
 
 // Runs every check. expected Unknown accepts either kind of file.
 FileReport examineFile(const std::string& path, FileKind expected);
+
+// The same checks over a file's bytes, the library's reader reading the
+// file at path through platform.
+FileReport examineBytes(const std::string& path, std::string bytes,
+                        FileKind expected, Platform& platform);
+
+// Entry (level, index) of a valid table file (both below its dimensions),
+// read through its slot as the library's reader reads it.
+ScoreRecord tableEntry(const FileReport& report, uint32_t level,
+                       uint32_t index);
 
 void printReport(const FileReport& report, std::ostream& out);
 void printReportJson(const FileReport& report, std::ostream& out);

@@ -238,6 +238,56 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
   }
 }
 
+// A table file is sealed with the dimensions it claims; the library
+// accepts one that claims 800,000,000 levels of no entries in 52 bytes, or
+// 3,000 entries that all share one record. The tool's output and memory
+// follow what the file holds: one line for the empty levels, a bounded
+// list of them in JSON, and every shared entry shown.
+TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
+  auto sealed = [](uint32_t levels, uint32_t entries, uint32_t slots,
+                   const ScoreRecord* shared) {
+    std::string b(52 + 4 * slots + (shared ? sizeof *shared : 0), '\0');
+    memcpy(&b[0], kTableMagic, 4);
+    uint32_t size = static_cast<uint32_t>(b.size());
+    memcpy(&b[8], &size, 4);
+    memcpy(&b[12], &levels, 4);
+    memcpy(&b[16], &entries, 4);
+    memcpy(&b[20], "Ann", 3);
+    uint32_t record = 52 + 4 * slots;
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+      memcpy(&b[52 + 4 * slot], &record, 4);
+    }
+    if (shared) memcpy(&b[record], shared, sizeof *shared);
+    uint32_t sum = rotXorChecksum(b.data() + 12, size - 12);
+    memcpy(&b[4], &sum, 4);
+    return b;
+  };
+  std::string table = directory.file(kTableFileName);
+
+  writeFile(table, sealed(800000000, 0, 0, nullptr));
+  ToolRun text = tool({"show", table});
+  EXPECT_EQ(0, text.status) << text.err;
+  EXPECT_NE(std::string::npos,
+            text.out.find("\nlevels 0 to 799999999: 0 of 0 entries hold a "
+                          "score, in each\n"))
+      << text.out;
+  EXPECT_LT(text.out.size(), 1000u);
+  ToolRun json = tool({"show", "--json", table});
+  EXPECT_EQ(0, json.status) << json.err;
+  EXPECT_NE(std::string::npos, json.out.find("\"levelCount\": 800000000"));
+  EXPECT_NE(std::string::npos, json.out.find("\"unlistedLevels\": 799999984"));
+  EXPECT_LT(json.out.size(), 2000u);
+
+  ScoreRecord record;
+  fillEntry(record, 0, "Shared", 50);
+  writeFile(table, sealed(3, 1000, 3000, &record));
+  text = tool({"show", table});
+  EXPECT_EQ(0, text.status) << text.out;
+  EXPECT_NE(std::string::npos,
+            text.out.find("level 2: 1000 of 1000 entries hold a score"));
+  EXPECT_NE(std::string::npos, text.out.find("\n  1000Shared "));
+}
+
 TEST_F(ToolTest, ExpectsTheKindItIsToldOf) {
   ToolRun run = tool({"show", "--as", "game", writeTable()});
   EXPECT_EQ(1, run.status);
