@@ -65,13 +65,15 @@ void deliver(ByteBuffer& key, ByteBuffer& value, PairHandler handler,
 
 DecodedText::~DecodedText() { free(owned); }
 
-uint32_t configCodePage(const uint8_t* text, uint32_t length) {
+bool configCodePage(const uint8_t* text, uint32_t length,
+                    uint32_t* codePage) {
+  *codePage = kDefaultCodePage;
   uint32_t count = length / 2;
-  if (count < kPrefixUnits) return kDefaultCodePage;
+  if (count < kPrefixUnits) return true;
   for (uint32_t i = 1; i < kPrefixUnits; ++i) {
     if (foldAscii(unitAt(text, i)) !=
         static_cast<uint32_t>(kCodePagePrefix[i - 1])) {
-      return kDefaultCodePage;
+      return true;
     }
   }
   uint32_t i = kPrefixUnits;
@@ -91,16 +93,19 @@ uint32_t configCodePage(const uint8_t* text, uint32_t length) {
       i += 2;
     }
   }
-  // A number too large for 32 bits names no code page; it saturates.
+  // A number outside 32 bits, signed or unsigned, names no code page; one
+  // that wrapped or saturated into range could name a real one.
+  const uint64_t limit = negative ? uint64_t{1} << 31 : UINT32_MAX;
   uint64_t number = 0;
   for (; i < count; ++i) {
     uint32_t digit = digitValue(unitAt(text, i), base);
     if (digit == base) break;
     number = number * base + digit;
-    if (number > UINT32_MAX) number = UINT32_MAX;
+    if (number > limit) return false;
   }
   uint32_t result = static_cast<uint32_t>(number);
-  return negative ? 0u - result : result;
+  *codePage = negative ? 0u - result : result;
+  return true;
 }
 
 void decodeConfigText(Platform& platform, const uint8_t* text, uint32_t length,
@@ -113,9 +118,9 @@ void decodeConfigText(Platform& platform, const uint8_t* text, uint32_t length,
 
   out.bytes = nullptr;
   out.length = 0;
-  uint32_t codePage = configCodePage(text, length);
+  uint32_t codePage;
   uint32_t count = length / 2 - 1;
-  if (count == 0) return;
+  if (!configCodePage(text, length, &codePage) || count == 0) return;
   // Mapped views and heap blocks are aligned, so the units after the mark
   // are too.
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text + 2);

@@ -32,9 +32,11 @@ class DecodedText {
 
 // The code page a UTF-16LE file names: 1252 unless its first twelve units
 // are the mark and "//codepage " (ASCII letters in any case), then the
-// number that follows, read like strtol with base 0, never beyond units +
-// count.
-uint32_t configCodePage(const uint8_t* text, uint32_t length);
+// number that follows, read like strtol with base 0 (a negative number
+// taken modulo 2^32), never beyond the text's length. False, for a code
+// page that cannot exist, when the number lies outside 32 bits: above
+// 4294967295 or below -2147483648.
+bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage);
 
 // Fills out with the text to tokenize. A UTF-16LE file is converted; when
 // the conversion fails the text is empty.

@@ -36,9 +36,10 @@ std::unique_ptr<uint8_t[]> exactCopy(const Bytes& text) {
 }
 
 TEST(ConfigTextTest, CodePageLineIsReadLikeStrtolWithinTheText) {
+  constexpr uint64_t kNoCodePage = UINT64_MAX;  // a number outside 32 bits
   struct Case {
     Bytes text;
-    uint32_t codePage;
+    uint64_t codePage;
   } cases[] = {
       {utf16(u"//codepage 1251\nK=v"), 1251},
       {utf16(u"//CODEPAGE 1251"), 1251},
@@ -51,7 +52,14 @@ TEST(ConfigTextTest, CodePageLineIsReadLikeStrtolWithinTheText) {
       {utf16(u"//codepage abc"), 0},
       {utf16(u"//codepage "), 0},  // exactly twelve units
       {utf16(u"//codepage -1"), 0xFFFFFFFF},
-      {utf16(u"//codepage 99999999999"), 0xFFFFFFFF},
+      {utf16(u"//codepage 4294967295"), 0xFFFFFFFF},
+      {utf16(u"//codepage -2147483648"), 0x80000000},
+      {utf16(u"//codepage 4294967296"), kNoCodePage},
+      {utf16(u"//codepage 0x100000000"), kNoCodePage},
+      {utf16(u"//codepage 99999999999"), kNoCodePage},
+      {utf16(u"//codepage -2147483649"), kNoCodePage},
+      // Negated modulo 2^32 it would be code page 1.
+      {utf16(u"//codepage -4294967295"), kNoCodePage},
       {utf16(u"//codepage1251"), 1252},
       {utf16(u"/codepage 1251"), 1252},
       {utf16(u"//codepag"), 1252},
@@ -61,15 +69,18 @@ TEST(ConfigTextTest, CodePageLineIsReadLikeStrtolWithinTheText) {
   };
   for (const Case& c : cases) {
     auto copy = exactCopy(c.text);
-    EXPECT_EQ(configCodePage(copy.get(), static_cast<uint32_t>(c.text.size())),
-              c.codePage)
-        << c.text.substr(2);
+    uint32_t codePage = 0;
+    bool known = configCodePage(
+        copy.get(), static_cast<uint32_t>(c.text.size()), &codePage);
+    EXPECT_EQ(known ? codePage : kNoCodePage, c.codePage) << c.text.substr(2);
   }
   // The number ends with the text, not with the buffer behind it.
   Bytes text = utf16(u"//codepage 1251");
   auto copy = exactCopy(text);
-  EXPECT_EQ(configCodePage(copy.get(), static_cast<uint32_t>(text.size() - 2)),
-            125u);
+  uint32_t codePage = 0;
+  EXPECT_TRUE(configCodePage(copy.get(),
+                             static_cast<uint32_t>(text.size() - 2), &codePage));
+  EXPECT_EQ(codePage, 125u);
 }
 
 TEST(ConfigTextTest, ConvertsInTheNamedCodePage) {
@@ -100,6 +111,10 @@ TEST(ConfigTextTest, ConvertsInTheNamedCodePage) {
        0,
        {{"GName", "x"}}},
       {"an unknown code page", utf16(u"//codepage 12345\nGName=x"), 12345, {}},
+      {"a number outside 32 bits is not converted at all",
+       utf16(u"//codepage -4294967295\nGName=x"),
+       kNoConversion,
+       {}},
       {"an odd last byte is ignored",
        utf16(u"GName=x") + "A",
        1252,
