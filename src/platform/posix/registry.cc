@@ -16,18 +16,25 @@
 // value): 4 bytes of type (little-endian) followed by the value's bytes.
 // Each value is written to a temporary file in the same directory, forced
 // to the disk and renamed over the old one, so that a reader sees the old
-// or the new value, never a torn one.
+// or the new value, never a torn one. A temporary file is named
+// ".tmp.<hash of the value's name>.<pid>.<n>" ("." never starts an encoded
+// name); a writer that is killed leaves it behind, and every write removes
+// the leftovers in its key: those of its own value whose process is gone,
+// and any older than a minute.
 //
 // Opening asks for read and write access: a key whose directory the
 // process may not write is not opened, as a Windows user without write
 // access under HKEY_LOCAL_MACHINE gets no key there.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/posix/posix_platform.h"
@@ -39,6 +46,10 @@ constexpr char kStoreDirectory[] = "ruvoreviv/registry";
 constexpr size_t kStorePathSize = 4096;
 constexpr size_t kNameSize = 256;  // one encoded name, terminator included
 constexpr uint32_t kMaximumValueSize = 1u << 20;
+constexpr char kTempPrefix[] = ".tmp.";
+constexpr size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+// No write takes this long; a temporary file this old is nobody's.
+constexpr time_t kStaleSeconds = 60;
 
 int handleToFd(RegistryHandle key) { return static_cast<int>(key) - 1; }
 
@@ -147,6 +158,55 @@ bool valueFileName(const char* name, char* out) {
   return encodeName("=", text, strlen(text), out, kNameSize);
 }
 
+// FNV-1a, which names a value in its temporary files without making their
+// names longer than a file name may be.
+uint32_t nameHash(const char* fileName) {
+  uint32_t hash = 2166136261u;
+  for (const char* c = fileName; *c != '\0'; ++c) {
+    hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+  }
+  return hash;
+}
+
+// Whether a temporary file of the value with this hash, named after its
+// writer's pid, was left by a process that no longer runs.
+bool leftByGoneWriter(const char* name, uint32_t hash) {
+  char own[16];
+  snprintf(own, sizeof own, "%08X.", hash);
+  const char* rest = name + kTempPrefixLength;
+  if (strncmp(rest, own, 9) != 0) return false;
+  char* end = nullptr;
+  long pid = strtol(rest + 9, &end, 10);
+  if (end == rest + 9 || *end != '.' || pid <= 0 || pid == getpid()) {
+    return false;
+  }
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void removeStaleTemporaries(int directory, uint32_t hash) {
+  int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* entries = fdopendir(listed);
+  if (entries == nullptr) {
+    close(listed);
+    return;
+  }
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const char* name = entry->d_name;
+    struct stat info;
+    if (strncmp(name, kTempPrefix, kTempPrefixLength) != 0 ||
+        fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    if (info.st_mtime < now - kStaleSeconds || leftByGoneWriter(name, hash)) {
+      unlinkat(directory, name, 0);
+    }
+  }
+  closedir(entries);
+}
+
 }  // namespace
 
 bool PosixPlatform::registryOpenOrCreate(RegistryRoot root, const char* subkey,
@@ -229,8 +289,10 @@ bool PosixPlatform::registrySet(RegistryHandle key, const char* name,
     return false;
   }
   const int directory = handleToFd(key);
+  const uint32_t hash = nameHash(fileName);
+  removeStaleTemporaries(directory, hash);
   char temporary[64];
-  snprintf(temporary, sizeof temporary, ".tmp.%ld.%u",
+  snprintf(temporary, sizeof temporary, "%s%08X.%ld.%u", kTempPrefix, hash,
            static_cast<long>(getpid()), ++counter);
   int fd = openat(directory, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   0644);

@@ -1,8 +1,15 @@
 // The POSIX registry: a persistent store of files per root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <filesystem>
 #include <functional>
@@ -160,6 +167,58 @@ TEST(PosixRegistryTest, NamesStayInsideTheStore) {
         RegistryRoot::LocalMachine, subkey, &key))
         << subkey;
   }
+}
+
+std::vector<std::string> temporaries(const std::string& key) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(key)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(".tmp.", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writers killed in the middle of a write leave their temporary files; the
+// next write of that value removes them, and any write removes those older
+// than a minute. A fresh one of another value, whose writer still runs
+// (pid 1 always does), stays.
+TEST(PosixRegistryTest, AWriteRemovesTheTemporaryFilesOfKilledWriters) {
+  RegistryStores stores;
+  const std::string key =
+      stores.user.file("ruvoreviv/registry/software/zuzodezavar/dirozizer");
+  const Bytes id(16, 'i');
+  ASSERT_TRUE(writeValue(RegistryRoot::CurrentUser, kSubkey, "DataID",
+                         kRegistryBinary, id));
+  // Each writer's first write clears its killed predecessor's leftover, so
+  // at most one is there at a time.
+  for (int kill = 0; kill < 500 && temporaries(key).empty(); ++kill) {
+    pid_t child = fork();
+    if (child == 0) {
+      for (;;) {
+        writeValue(RegistryRoot::CurrentUser, kSubkey, "DataID",
+                   kRegistryBinary, id);
+      }
+    }
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + kill % 7 * 300));
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ASSERT_EQ(1u, temporaries(key).size()) << "no write was ever cut short";
+
+  const std::string old = ".tmp.1234.5";  // an earlier naming, two minutes old
+  const std::string live = ".tmp.00000000.1.1";
+  std::ofstream(key + "/" + old) << "x";
+  std::ofstream(key + "/" + live) << "x";
+  const timespec twoMinutesAgo[2] = {{time(nullptr) - 120, 0},
+                                     {time(nullptr) - 120, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, (key + "/" + old).c_str(), twoMinutesAgo, 0));
+
+  ASSERT_TRUE(writeValue(RegistryRoot::CurrentUser, kSubkey, "DataID",
+                         kRegistryBinary, id));
+  EXPECT_EQ(temporaries(key), std::vector<std::string>{live});
+  EXPECT_EQ(readValue(RegistryRoot::CurrentUser, kSubkey, "DataID").bytes, id);
 }
 
 // Read access alone gets no key, as under HKEY_LOCAL_MACHINE on Windows.
