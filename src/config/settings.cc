@@ -47,6 +47,30 @@ uint32_t captionIndex(const char* text) {
   return negative && number != 0 ? kCaptionCount - 1 : number;
 }
 
+bool startsWithIgnoringCase(const char* text, uint32_t length,
+                            const char* prefix) {
+  uint32_t count = static_cast<uint32_t>(strlen(prefix));
+  return length >= count && equalsIgnoringCase(text, prefix, count);
+}
+
+// An address the pages can carry: no byte in it that could end the
+// attribute it stands in or start markup (the double quote, angle
+// brackets, the blank, control bytes), and the beginning of a path on the
+// portal, or with webAddress also of an http or https address.
+bool isUsableAddress(const char* field, uint32_t width, bool webAddress) {
+  uint32_t length = fieldLength(field, width);
+  for (uint32_t i = 0; i < length; ++i) {
+    uint8_t byte = static_cast<uint8_t>(field[i]);
+    if (byte <= ' ' || byte == 0x7F || byte == '"' || byte == '<' ||
+        byte == '>') {
+      return false;
+    }
+  }
+  if (length > 0 && field[0] == '/') return true;
+  return webAddress && (startsWithIgnoringCase(field, length, "http://") ||
+                        startsWithIgnoringCase(field, length, "https://"));
+}
+
 }  // namespace
 
 Settings& settings() {
@@ -91,6 +115,13 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
   ConfigReader(platform).parse(file.view(), file.length(), applySetting,
                                &settings);
   file.close();
+  // An address that is not of its kind counts as missing.
+  if (!isUsableAddress(settings.scoreUrl, sizeof settings.scoreUrl, true)) {
+    memset(settings.scoreUrl, 0, sizeof settings.scoreUrl);
+  }
+  if (!isUsableAddress(settings.postUrl, sizeof settings.postUrl, false)) {
+    memset(settings.postUrl, 0, sizeof settings.postUrl);
+  }
   if (settings.scoreUrl[0] == '\0' || settings.postUrl[0] == '\0') {
     return false;
   }

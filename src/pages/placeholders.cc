@@ -15,11 +15,17 @@ ByteBuffer& bufferOf(void* sinkContext) {
   return *static_cast<ByteBuffer*>(sinkContext);
 }
 
-void appendEscapedField(ByteBuffer& buffer, const char* field, uint32_t width) {
+// Appends a fixed-width field byte by byte in one of the escaped forms.
+void appendFieldAs(void (*form)(ByteBuffer&, uint8_t), ByteBuffer& buffer,
+                   const char* field, uint32_t width) {
   uint32_t length = fieldLength(field, width);
   for (uint32_t i = 0; i < length; ++i) {
-    appendXmlEscaped(buffer, static_cast<uint8_t>(field[i]));
+    form(buffer, static_cast<uint8_t>(field[i]));
   }
+}
+
+void appendEscapedField(ByteBuffer& buffer, const char* field, uint32_t width) {
+  appendFieldAs(appendXmlEscaped, buffer, field, width);
 }
 
 void appendEscapedNumber(ByteBuffer& buffer, int32_t value) {
@@ -161,43 +167,37 @@ LoopAction payload(OutputSink sink, void* sinkContext, ReportContext* context) {
   return LoopNone;
 }
 
-// --- fixed texts of the Settings
+// --- Settings in the pages' addresses
+// The post address stands in the form's action before its query; the
+// other values stand in queries.
 
-constexpr FixedTextSource kPostUrl{
-    []() -> const char* { return settings().postUrl; },
-    sizeof Settings::postUrl};
-constexpr FixedTextSource kScoreUrl{
-    []() -> const char* { return settings().scoreUrl; },
-    sizeof Settings::scoreUrl};
-constexpr FixedTextSource kDistributionMark{
-    []() -> const char* { return settings().distributionMark; },
-    sizeof Settings::distributionMark};
-constexpr FixedTextSource kGameName{
-    []() -> const char* { return settings().gameName; },
-    sizeof Settings::gameName};
+LoopAction postUrl(OutputSink, void* sinkContext, ReportContext*) {
+  appendFieldAs(appendAttributeEscaped, bufferOf(sinkContext),
+                settings().postUrl, sizeof Settings::postUrl);
+  return LoopNone;
+}
+
+LoopAction scoreUrl(OutputSink, void* sinkContext, ReportContext*) {
+  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext), settings().scoreUrl,
+                sizeof Settings::scoreUrl);
+  return LoopNone;
+}
+
+LoopAction distributionMark(OutputSink, void* sinkContext, ReportContext*) {
+  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext),
+                settings().distributionMark, sizeof Settings::distributionMark);
+  return LoopNone;
+}
+
+LoopAction gameName(OutputSink, void* sinkContext, ReportContext*) {
+  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext), settings().gameName,
+                sizeof Settings::gameName);
+  return LoopNone;
+}
 
 constexpr uintptr_t kAppPath = offsetof(ReportContext, appPath);
 
 }  // namespace
-
-void appendXmlEscaped(ByteBuffer& buffer, uint8_t byte) {
-  switch (byte) {
-    case '"':
-      appendText(buffer, "&quot;");
-      break;
-    case '&':
-      appendText(buffer, "&amp;");
-      break;
-    case '<':
-      appendText(buffer, "&lt;");
-      break;
-    case '>':
-      appendText(buffer, "&gt;");
-      break;
-    default:
-      appendByte(buffer, byte);
-  }
-}
 
 void appendNumber(ByteBuffer& buffer, int32_t value) {
   char digits[11];
@@ -239,18 +239,18 @@ const PlaceholderEntry htmlSendPlaceholders[kHtmlSendPlaceholderCount] = {
     {"HTML_SCORE_NAME", scoreName, PlaceholderKind::Callback},
     {"HTML_SCORE_LVL", levelCaption, PlaceholderKind::Callback},
     {"HTML_SCORE_SCORE", scoreValue, PlaceholderKind::Callback},
-    {"HTML_URL", &kPostUrl, PlaceholderKind::FixedText},
-    {"DMARK", &kDistributionMark, PlaceholderKind::FixedText},
-    {"GNAME", &kGameName, PlaceholderKind::FixedText},
+    {"HTML_URL", postUrl, PlaceholderKind::Callback},
+    {"DMARK", distributionMark, PlaceholderKind::Callback},
+    {"GNAME", gameName, PlaceholderKind::Callback},
     {"HTML_DATA", payload, PlaceholderKind::Callback},
     {"APP_PATH", kAppPath, PlaceholderKind::ContextText},
 };
 
 const PlaceholderEntry plainPlaceholders[kPlainPlaceholderCount] = {
-    {"HTML_URL", &kScoreUrl, PlaceholderKind::FixedText},
+    {"HTML_URL", scoreUrl, PlaceholderKind::Callback},
     {"APP_PATH", kAppPath, PlaceholderKind::ContextText},
-    {"DMARK", &kDistributionMark, PlaceholderKind::FixedText},
-    {"GNAME", &kGameName, PlaceholderKind::FixedText},
+    {"DMARK", distributionMark, PlaceholderKind::Callback},
+    {"GNAME", gameName, PlaceholderKind::Callback},
 };
 
 }  // namespace ruvoreviv

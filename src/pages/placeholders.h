@@ -1,12 +1,14 @@
 // The vocabulary of the templates: the placeholder tables handed to the
 // expander, the callbacks behind them, the row cursor that walks the
 // ReportContext's table so that a stretch of template repeats once per
-// non-empty entry, and the escaping of values.
+// non-empty entry. Each value is written in the escaped form of the place
+// where the templates put it (pages/escaping.h).
 #pragma once
 
 #include <stdint.h>
 
 #include "common/byte_buffer.h"
+#include "pages/escaping.h"
 #include "pages/report_context.h"
 #include "pages/template_expander.h"
 
@@ -19,10 +21,6 @@ constexpr uint32_t kPlainPlaceholderCount = 4;
 extern const PlaceholderEntry xmlPlaceholders[kXmlPlaceholderCount];
 extern const PlaceholderEntry htmlSendPlaceholders[kHtmlSendPlaceholderCount];
 extern const PlaceholderEntry plainPlaceholders[kPlainPlaceholderCount];
-
-// Appends the byte, with " & < > written as their XML entities; every
-// other byte, the apostrophe and bytes of 0x80 and above included, as it is.
-void appendXmlEscaped(ByteBuffer& buffer, uint8_t byte);
 
 // Appends value in decimal as a signed 32-bit number.
 void appendNumber(ByteBuffer& buffer, int32_t value);

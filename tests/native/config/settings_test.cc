@@ -16,7 +16,7 @@ namespace {
 constexpr char kMissingText[] =
     "Can't open config - missed \"ruvoreviv.ini\" file";
 constexpr char kTitle[] = "Korvella VOvora error";
-constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=http://post\n";
+constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=/post\n";
 
 Settings freshSettings() {
   Settings record;
@@ -159,7 +159,7 @@ TEST_F(LoadSettingsTest, StartsFromZeroAndReadsTheCurrentDirectoryFirst) {
   ASSERT_TRUE(load());
   Settings expected = freshSettings();
   strcpy(expected.scoreUrl, "http://score");
-  strcpy(expected.postUrl, "http://post");
+  strcpy(expected.postUrl, "/post");
   strcpy(expected.gameName, "here");
   strcpy(expected.levelCaptions[1], "one");
   EXPECT_EQ(memcmp(&expected, &loaded, sizeof loaded), 0);
@@ -180,8 +180,46 @@ TEST_F(LoadSettingsTest, WrongPairInCurrentDirectoryFallsBackToTheLibrary) {
 
 TEST_F(LoadSettingsTest, AnEmptyAddressEndsTheLoadSilently) {
   for (const char* text :
-       {"VOvoraUrl=http://score\n", "VOvoraPostUrl=http://post\n",
-        "VOvoraUrl=\nVOvoraPostUrl=http://post\n"}) {
+       {"VOvoraUrl=http://score\n", "VOvoraPostUrl=/post\n",
+        "VOvoraUrl=\nVOvoraPostUrl=/post\n"}) {
+    writeConfig(library.file("RUvoreViv.ini"), text);
+    EXPECT_FALSE(load()) << text;
+  }
+  EXPECT_TRUE(platform.errorBoxes().empty());
+}
+
+// The addresses go into the pages' links and form: one that could leave
+// its attribute, or lead anywhere but to the portal or the web, counts as
+// missing, silently.
+TEST_F(LoadSettingsTest, AnAddressOfTheWrongKindCountsAsMissing) {
+  struct Case {
+    const char* scoreUrl;
+    const char* postUrl;
+    bool accepted;
+  } cases[] = {
+      {"/scores/?g=7&h=1", "/post.php", true},
+      {"http://example.org/x", "/post", true},
+      {"HTTPS://example.org/", "/a'b&c", true},
+      {"javascript:alert(1)", "/post", false},
+      {"example.org/scores", "/post", false},
+      {"/scores", "http://example.org/post", false},
+      {"/scores", "post.php", false},
+      {"/sc\"ores", "/post", false},
+      {"/scores", "/po\"st", false},
+      {"/scores", "/po<st", false},
+      {"/sc>ores", "/post", false},
+      {"/scores", "/po\tst", false},
+      {"/scores", "/po\x7Fst", false},
+  };
+  for (const Case& c : cases) {
+    writeConfig(library.file("RUvoreViv.ini"),
+                std::string("VOvoraUrl=") + c.scoreUrl + "\nVOvoraPostUrl=" +
+                    c.postUrl + "\n");
+    EXPECT_EQ(load(), c.accepted) << c.scoreUrl << " " << c.postUrl;
+  }
+  // A blank inside needs quotes; an unquoted value loses only its ends.
+  for (const char* text : {"VOvoraUrl=\"/a b\"\nVOvoraPostUrl=/post\n",
+                           "VOvoraUrl=/scores\nVOvoraPostUrl=\"/a b\"\n"}) {
     writeConfig(library.file("RUvoreViv.ini"), text);
     EXPECT_FALSE(load()) << text;
   }
@@ -214,7 +252,7 @@ TEST_F(LoadSettingsTest, ReadsTheDistributionMark) {
     EXPECT_EQ(field(loaded.distributionMark, 128), c.mark) << c.name;
     Settings expected = freshSettings();
     strcpy(expected.scoreUrl, "http://score");
-    strcpy(expected.postUrl, "http://post");
+    strcpy(expected.postUrl, "/post");
     memcpy(expected.distributionMark, c.mark.data(), c.mark.size());
     EXPECT_EQ(memcmp(&expected, &loaded, sizeof loaded), 0) << c.name;
   }

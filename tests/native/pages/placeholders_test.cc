@@ -100,17 +100,36 @@ TEST_F(PlaceholdersTest, LevelColumnIsACommentWithOneLevel) {
   EXPECT_EQ("<th>Spielmodus</th>", send(column, two));
 }
 
-TEST_F(PlaceholdersTest, NamesAndCaptionsAreEscapedSettingsTextsAreRaw) {
-  copyField(settings().levelCaptions[0], kCaptionSize, "<b>&");
-  copyField(settings().gameName, sizeof settings().gameName, "A&B <i>");
+// Each text is escaped for the place the templates give it: names and
+// captions are element content, the post address stands in the form's
+// action attribute, and the game's name, the mark and the score address
+// are values in an address's query.
+TEST_F(PlaceholdersTest, EachTextIsEscapedForWhereItStands) {
+  const char hostile[] = "x\"'<>&# \t\x80%+=?y";
+  Settings& values = settings();
+  copyField(values.levelCaptions[0], kCaptionSize, hostile);
+  copyField(values.gameName, sizeof values.gameName, hostile);
+  copyField(values.distributionMark, sizeof values.distributionMark, hostile);
+  copyField(values.scoreUrl, sizeof values.scoreUrl, hostile);
+  copyField(values.postUrl, sizeof values.postUrl, hostile);
   TestTable scores(1, 1, platform);
   scores.set(0, 0, "<a&\"b'>\x80", 1);
   EXPECT_EQ("&lt;a&amp;&quot;b'&gt;\x80",
             xml("%XML_SCORE_LABEL%%XML_SCORE_NAME%%XML_SCORE_CYCLE%", scores));
-  EXPECT_EQ("&lt;a&amp;&quot;b'&gt;\x80|&lt;b&gt;&amp;|A&B <i>",
-            send("%HTML_SCORE_LABEL%%HTML_SCORE_NAME%|%HTML_SCORE_LVL%|"
-                 "%GNAME%%HTML_SCORE_CYCLE%",
+  EXPECT_EQ("&lt;a&amp;&quot;b'&gt;\x80|x&quot;'&lt;&gt;&amp;# \t\x80%+=?y",
+            send("%HTML_SCORE_LABEL%%HTML_SCORE_NAME%|%HTML_SCORE_LVL%"
+                 "%HTML_SCORE_CYCLE%",
                  scores));
+  const std::string query = "x%22%27%3C%3E%26%23 %09\x80%+=?y";
+  EXPECT_EQ("x&quot;&#39;&lt;&gt;&amp;# \t\x80%+=?y|" + query + "|" + query,
+            send("%HTML_URL%|%GNAME%|%DMARK%", scores));
+  EXPECT_EQ(query + "|" + query + "|" + query,
+            plain("%HTML_URL%|%GNAME%|%DMARK%", scores));
+
+  // A full field ends at its width, not in the field after it.
+  memset(values.distributionMark, 'm', sizeof values.distributionMark);
+  EXPECT_EQ(std::string(sizeof values.distributionMark, 'm'),
+            plain("%DMARK%", scores));
 }
 
 TEST_F(PlaceholdersTest, FullWidthFieldsStopAtTheirWidth) {

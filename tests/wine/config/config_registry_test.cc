@@ -11,7 +11,7 @@
 namespace ruvoreviv {
 namespace {
 
-constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=http://post\n";
+constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=/post\n";
 
 class WineSettingsTest : public ::testing::Test {
  protected:
