@@ -1,58 +1,71 @@
 // Arbitrary payloads behind a header that passes every check (size, magic,
-// checksum): the reader either refuses the file and leaves the table as it
-// was, or copies records that lie inside the file.
+// checksum), read into a table of 3 levels of 10 entries: the reader either
+// refuses the file and leaves the table as it was, or copies into the
+// common area exactly the records its slots name and leaves the rest.
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/platform.h"
+#include "fuzz_files.h"
+#include "memory_files.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace {
 
-char directory[] = "/tmp/ruvoreviv-fuzz-XXXXXX";
-char path[256];
-ruvoreviv::ScoreTable table{};
+constexpr uint32_t kLevels = 3;
+constexpr uint32_t kEntries = 10;
+constexpr uint8_t kUntouched = 0xA5;
 
-void writeFile(const uint8_t* payload, uint32_t size) {
-  uint32_t header[3];
-  memcpy(&header[0], ruvoreviv::kTableMagic, 4);
-  header[1] = ruvoreviv::rotXorChecksum(payload, size);
-  header[2] = size + 12;
-  FILE* file = fopen(path, "wb");
-  if (file == nullptr) abort();
-  fwrite(header, 1, sizeof header, file);
-  fwrite(payload, 1, size, file);
-  fclose(file);
+uint32_t loadWord(const std::string& bytes, size_t offset) {
+  uint32_t word;
+  memcpy(&word, bytes.data() + offset, 4);
+  return word;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (mkdtemp(directory) == nullptr) abort();
-  snprintf(path, sizeof path, "%s/%s", directory, ruvoreviv::kTableFileName);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ruvoreviv::Platform& platform = ruvoreviv::systemPlatform();
-  if (table.grid == nullptr &&
-      !ruvoreviv::create(table, 10, 3, "fresh", platform)) {
+  using namespace ruvoreviv;
+  static MemoryFilePlatform platform;
+  static ScoreTable table{};
+  if (table.grid == nullptr && !create(table, kEntries, kLevels, "", platform)) {
     abort();
   }
-  writeFile(data, static_cast<uint32_t>(size));
-  char lastName[ruvoreviv::kNameSize];
+  const std::string file = sealedFile(kTableMagic, data, size);
+  platform.setFile(std::string("dir/") + kTableFileName,
+                   reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  memset(table.grid, kUntouched, sizeof(ScoreRecord) * kLevels * kEntries);
   memset(table.lastName, 'L', sizeof table.lastName);
-  memcpy(lastName, table.lastName, sizeof lastName);
-  if (!ruvoreviv::readTableFile(platform, directory, table,
-                                ruvoreviv::kTableFileName)) {
-    if (memcmp(lastName, table.lastName, sizeof lastName) != 0) abort();
-  } else if (size < 40) {
-    abort();  // a file without the stored dimensions and name is not valid
+
+  if (!readTableFile(platform, "dir", table, kTableFileName)) {
+    for (char c : table.lastName) {
+      if (c != 'L') abort();
+    }
+    return 0;
   }
-  if (table.levelCount != 3 || table.entriesPerLevel != 10) abort();
+  if (table.levelCount != kLevels || table.entriesPerLevel != kEntries) abort();
+  // A file without the stored dimensions and name is not valid.
+  if (size < 40) abort();
+  if (memcmp(table.lastName, file.data() + 20, kNameSize) != 0) abort();
+  const uint32_t storedLevels = loadWord(file, 12);
+  const uint32_t storedEntries = loadWord(file, 16);
+  for (uint32_t level = 0; level < kLevels; ++level) {
+    for (uint32_t index = 0; index < kEntries; ++index) {
+      const uint8_t* entry =
+          reinterpret_cast<const uint8_t*>(entryAt(table, level, index));
+      if (level < storedLevels && index < storedEntries) {
+        uint64_t slot = 52 + 4 * (uint64_t{level} * storedEntries + index);
+        uint32_t offset = loadWord(file, slot);
+        if (memcmp(entry, file.data() + offset, sizeof(ScoreRecord)) != 0) {
+          abort();
+        }
+      } else {
+        for (size_t i = 0; i < sizeof(ScoreRecord); ++i) {
+          if (entry[i] != kUntouched) abort();
+        }
+      }
+    }
+  }
   return 0;
 }

@@ -1,0 +1,28 @@
+// What the file-reading targets share: a CheckedFile sealed around an
+// arbitrary payload, so that the fuzzer's bytes pass the header, size,
+// magic and checksum checks and reach the readers behind them.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "storage/checked_file.h"
+#include "storage/rot_xor_checksum.h"
+
+namespace ruvoreviv {
+
+inline std::string sealedFile(const char magic[4], const uint8_t* payload,
+                              size_t size) {
+  std::string file(kCheckedHeaderSize, '\0');
+  uint32_t checksum = rotXorChecksum(payload, static_cast<uint32_t>(size));
+  uint32_t length = static_cast<uint32_t>(kCheckedHeaderSize + size);
+  memcpy(&file[0], magic, 4);
+  memcpy(&file[4], &checksum, 4);
+  memcpy(&file[8], &length, 4);
+  file.append(reinterpret_cast<const char*>(payload), size);
+  return file;
+}
+
+}  // namespace ruvoreviv

@@ -1,0 +1,244 @@
+// Writes the seed corpora of the fuzz targets, FOLDER/<target>/<name>, each
+// made by the library's own writers: table and game files as the library
+// saves them, a score document as the library expands it from its template
+// with the Data1 value it signs and the form body a browser posts, and
+// registry values as the Linux store keeps them. Scratch files go into a
+// private folder under $TMPDIR, removed before the program ends.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/text_field.h"
+#include "config/settings.h"
+#include "storage/checked_file.h"
+#include "pages/placeholders.h"
+#include "pages/report_context.h"
+#include "pages/signed_payload.h"
+#include "pages/template_expander.h"
+#include "platform/platform_wrapper.h"
+#include "scores/score_table.h"
+#include "storage/data_files.h"
+
+namespace ruvoreviv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// No registry (so a fixed machine identifier goes into the document) and a
+// fixed user name, so that the seeds are the same on every machine.
+class SeedPlatform : public PlatformWrapper {
+ public:
+  SeedPlatform() : PlatformWrapper(&systemPlatform()) {}
+  bool userName(char out[32]) override {
+    copyField(out, 32, "Player");
+    return true;
+  }
+  uint32_t tickCount() override { return 1000; }
+  SystemTime systemTimeUtc() override {
+    return SystemTime{2024, 3, 2, 12, 14, 30, 15, 250};
+  }
+  bool registryOpenOrCreate(RegistryRoot, const char*,
+                            RegistryHandle*) override {
+    return false;
+  }
+  void createUuid(uint8_t out[16]) override {
+    for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>(i * 17);
+  }
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+void writeSeed(const fs::path& folder, const std::string& target,
+               const std::string& name, const std::string& bytes) {
+  fs::create_directories(folder / target);
+  std::ofstream(folder / target / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void fill(ScoreTable& table, uint32_t level, uint32_t index, const char* name,
+          uint32_t points) {
+  setName(table, level, index, name);
+  ScoreRecord& record = *entryAt(table, level, index);
+  store(record, points);
+  record.placedTime = SystemTime{2024, 2, 4, 29, 23, 59, 58, 123};
+  record.playTimeMs = 61000 + points;
+  record.mouseClickCount = 12;
+  record.keyboardCount = 2147483648u;
+  record.mousePathLength = 4000;
+}
+
+struct Shape {
+  const char* name;
+  uint32_t levels;
+  uint32_t entries;
+};
+
+void tableSeeds(const fs::path& out, const fs::path& scratch,
+                Platform& platform) {
+  for (const Shape& shape :
+       {Shape{"three-levels", 3, 10}, Shape{"one-entry", 1, 1},
+        Shape{"empty", 2, 5}, Shape{"ten-levels", 10, 1}}) {
+    ScoreTable table{};
+    if (!create(table, shape.entries, shape.levels, "Nobody", platform)) {
+      exit(1);
+    }
+    fill(table, 0, 0, "Anna \"A&B\" <1>", 3000);
+    if (shape.levels > 2 && shape.entries > 5) {
+      fill(table, 0, 1, "O'Neil", 150);
+      fill(table, 2, 5, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 2147483647);
+    }
+    if (std::string(shape.name) == "empty") clearAll(table, "", 0);
+    if (!writeTableFile(platform, scratch.c_str(), table, kTableFileName)) {
+      exit(1);
+    }
+    release(table);
+    const std::string file = readFile(scratch / kTableFileName);
+    const std::string payload = file.substr(kCheckedHeaderSize);
+    writeSeed(out, "table_file_fuzz", shape.name, payload);
+    writeSeed(out, "show_fuzz", std::string("sealed-") + shape.name,
+              '\x00' + payload);
+    writeSeed(out, "show_fuzz", std::string("raw-") + shape.name,
+              '\x01' + file);
+  }
+  // What a file may claim in 52 bytes: 800,000,000 levels of no entries.
+  std::string claim(40, '\0');
+  const uint32_t levels = 800000000;
+  memcpy(&claim[0], &levels, 4);
+  memcpy(&claim[8], "Player", 6);
+  writeSeed(out, "show_fuzz", "sealed-claims-800000000-levels", '\x00' + claim);
+}
+
+void gameSeeds(const fs::path& out, const fs::path& scratch,
+               Platform& platform) {
+  ScoreRecord record;
+  reset(record, 2, "Anna", 99);
+  store(record, 777);
+  record.playTimeMs = 5000;
+  if (!writeGameFile(platform, scratch.c_str(), record, "RUvoreViv_Anna.sav")) {
+    exit(1);
+  }
+  const std::string file = readFile(scratch / "RUvoreViv_Anna.sav");
+  const std::string payload = file.substr(kCheckedHeaderSize);
+  writeSeed(out, "game_file_fuzz", "sealed", '\x00' + payload);
+  writeSeed(out, "game_file_fuzz", "raw", '\x01' + file);
+  writeSeed(out, "show_fuzz", "sealed-game", '\x06' + payload);
+  writeSeed(out, "show_fuzz", "raw-game", '\x05' + file);
+}
+
+// As a browser encodes a form field.
+std::string formEncoded(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9')) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char escape[4];
+      snprintf(escape, sizeof escape, "%%%02X", c);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+void portalSeeds(const fs::path& out, Platform& platform) {
+  ScoreTable table{};
+  if (!create(table, 4, 12, "Nobody", platform)) exit(1);
+  fill(table, 0, 0, "Anna \"A&B\" <1>", 3000);
+  fill(table, 0, 2, "O'Neil", 150);
+  fill(table, 11, 3, "Zo\xEB", 1);
+  copyField(settings().gameVersion, sizeof settings().gameVersion, "1.0.3");
+  LoadedResource resource{};
+  if (!platform.loadResource(102, ResourceType{0, "XML"}, &resource)) exit(1);
+  ReportContext context;
+  context.platform = &platform;
+  context.table = &table;
+  ByteBuffer document;
+  expand(resource.bytes, resource.size, appendBytes, &document,
+         xmlPlaceholders, kXmlPlaceholderCount, &context);
+  platform.freeResource(&resource);
+  release(table);
+  if (!buildSignedPayload(document.data, document.length, context)) exit(1);
+  const std::string xml(reinterpret_cast<const char*>(document.data),
+                        document.length);
+  const std::string data1(reinterpret_cast<const char*>(context.payload),
+                          context.payloadLength);
+  writeSeed(out, "portal_check_fuzz", "document", xml);
+  writeSeed(out, "portal_check_fuzz", "data1", data1);
+  writeSeed(out, "portal_check_fuzz", "form-body",
+            "Data1=" + formEncoded(data1) + "&Send=Versenden\n");
+}
+
+void registrySeeds(const fs::path& out, const fs::path& scratch) {
+  setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
+  Platform& platform = systemPlatform();
+  const std::string subkey = "software\\zuzodezavar\\dirozizer";
+  struct Value {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+  } values[] = {
+      {"DataID", kRegistryBinary,
+       std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF"
+                   "\x10\x32\x54\x76\x98\xBA\xDC\xFE",
+                   16)},
+      {"DMark", kRegistryString, std::string("partner-42\0", 11)},
+      {"", kRegistryString, std::string("default\0", 8)},
+  };
+  RegistryHandle key = 0;
+  if (!platform.registryOpenOrCreate(RegistryRoot::CurrentUser, subkey.c_str(),
+                                     &key)) {
+    exit(1);
+  }
+  for (const Value& value : values) {
+    if (!platform.registrySet(key, value.name, value.type, value.bytes.data(),
+                              static_cast<uint32_t>(value.bytes.size()))) {
+      exit(1);
+    }
+    std::string lower = value.name;
+    for (char& c : lower) c = static_cast<char>(tolower(c));
+    const std::string file = readFile(
+        scratch / "ruvoreviv/registry/software/zuzodezavar/dirozizer" /
+        ("=" + lower));
+    writeSeed(out, "registry_fuzz",
+              std::string("value-") + (value.name[0] ? value.name : "default"),
+              subkey + '\0' + value.name + '\0' + file);
+  }
+  platform.registryClose(key);
+}
+
+}  // namespace
+}  // namespace ruvoreviv
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc != 2) {
+    fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  const char* base = getenv("TMPDIR");
+  std::string scratch = std::string(base != nullptr && base[0] == '/'
+                                        ? base
+                                        : "/tmp") +
+                        "/ruvoreviv-seeds-XXXXXX";
+  if (mkdtemp(scratch.data()) == nullptr) return 1;
+  const fs::path out = argv[1];
+  std::error_code error;
+  fs::remove_all(out, error);
+  ruvoreviv::SeedPlatform platform;
+  ruvoreviv::tableSeeds(out, scratch, platform);
+  ruvoreviv::gameSeeds(out, scratch, platform);
+  ruvoreviv::portalSeeds(out, platform);
+  ruvoreviv::registrySeeds(out, fs::path(scratch) / "registry");
+  fs::remove_all(scratch, error);
+  return 0;
+}
