@@ -11,6 +11,7 @@ import json
 import re
 import sys
 import unittest
+import urllib.parse
 import xml.etree.ElementTree as ElementTree
 
 FOLDER, ORIGIN, SIGNING_HEX = sys.argv[1:4]
@@ -132,6 +133,49 @@ def query(event2):
             f"&event1=vovora_{EXPECTED['gameName']}&event2={event2}")
 
 
+def address(text):
+    """An address as the browser takes it: where it leads, and its query's
+    values decoded."""
+    parts = urllib.parse.urlsplit(text)
+    values = urllib.parse.parse_qs(parts.query, keep_blank_values=True,
+                                   strict_parsing=True, encoding="cp1252")
+    return (f"{parts.scheme}://{parts.netloc}{parts.path}", parts.fragment,
+            {key: value for key, value in values.items()})
+
+
+def expected_query(variant, event2, goto=None):
+    values = {"kvp": [variant["distributionMark"]], "referer2": ["ruvoreviv"],
+              "event1": ["vovora_" + variant["gameName"]], "event2": [event2]}
+    if goto is not None:
+        values["goto"] = [goto]
+    return values
+
+
+def skeleton(raw):
+    """Every element with the names of its attributes, every end tag and
+    comment, in document order: what a page is made of, without its text
+    and attribute values."""
+    events = []
+
+    class Parser(html.parser.HTMLParser):
+        def handle_starttag(self, tag, attrs):
+            events.append(("start", tag, tuple(sorted(n for n, _ in attrs))))
+
+        def handle_endtag(self, tag):
+            events.append(("end", tag))
+
+        def handle_comment(self, data):
+            events.append(("comment",))
+
+        def handle_decl(self, decl):
+            events.append(("declaration", decl))
+
+    parser = Parser(convert_charrefs=True)
+    parser.feed(raw.decode("windows-1252"))
+    parser.close()
+    return events
+
+
 class EveryPage(unittest.TestCase):
     def test_frame(self):
         prefix = f"file:///{app_path()}/RIDORuveza/"
@@ -164,15 +208,19 @@ class EveryPage(unittest.TestCase):
 
 
 class SendPage(unittest.TestCase):
-    def check(self, name):
-        expected = EXPECTED["pages"][name]
-        page = read_page(name)
+    def check(self, name, variant=EXPECTED, folder=""):
+        expected = variant["pages"][name]
+        page = read_page(folder + name)
         self.assertEqual(1, len(page.forms))
         form = page.forms[0]
         self.assertEqual("SendForm", form["name"])
         self.assertEqual("post", form["method"])
-        self.assertEqual(ORIGIN + EXPECTED["postUrl"] + query("post"),
-                         form["action"])
+        if variant is EXPECTED:
+            self.assertEqual(ORIGIN + EXPECTED["postUrl"] + query("post"),
+                             form["action"])
+        self.assertEqual((ORIGIN + variant["postUrl"], "",
+                          expected_query(variant, "post")),
+                         address(form["action"]))
         button = [link for link in page.links
                   if link.get("class") == "buttongreen2"]
         self.assertEqual([("javascript:document.SendForm.submit();",
@@ -185,7 +233,7 @@ class SendPage(unittest.TestCase):
         payload = data[0]["value"]
         # The attribute holds the payload's bytes exactly, with no entity.
         self.assertIn(f'value="{payload}"'.encode(), page.raw)
-        self.check_payload(payload, expected)
+        self.check_payload(payload, expected, variant)
 
         results = [t for t in page.tables if t and t[0][:1] == ["Nickname"]]
         self.assertEqual(1, len(results))
@@ -204,7 +252,7 @@ class SendPage(unittest.TestCase):
         self.assertEqual([("#EFF5E4", "#E1E8D6")[i % 2]
                           for i in range(len(expected["rows"]))], colours)
 
-    def check_payload(self, payload, expected):
+    def check_payload(self, payload, expected, variant):
         signature, text = payload[:32], payload[32:]
         self.assertRegex(signature, "^[0-9A-F]{32}$")
         self.assertEqual(
@@ -221,7 +269,7 @@ class SendPage(unittest.TestCase):
                          [child.tag for child in root])
         app = root.find("App")
         self.assertEqual(EXPECTED["machineId"], app.findtext("UID"))
-        self.assertEqual(EXPECTED["gameVersion"], app.findtext("GAMEVER"))
+        self.assertEqual(variant["gameVersion"], app.findtext("GAMEVER"))
         for score, row in zip(root.findall("Score"), expected["rows"]):
             self.assertEqual(["Name", "Points", "Level", "PTime", "MKNum",
                               "KKNum", "MLen"], [c.tag for c in score])
@@ -238,6 +286,11 @@ class SendPage(unittest.TestCase):
 
     def test_one_level(self):
         self.check("send_one_level.html")
+
+    def test_hostile_values(self):
+        for name in ("send_levels.html", "send_one_level.html"):
+            with self.subTest(page=name):
+                self.check(name, EXPECTED["hostile"], "hostile/")
 
 
 HEADINGS = {"send": "VADERUVAZ VERSENDEN", "no_scores": "VADERUVAZ VERSENDEN",
@@ -359,19 +412,41 @@ class PageContent(unittest.TestCase):
 
 class PagesWithoutResults(unittest.TestCase):
     def test_links(self):
-        for name, event2, text in (
-                ("no_scores.html", "look_game_empty", "Zu TOP"),
-                ("go_online.html", "look_game", "Fortsetzen")):
+        for variant, folder in ((EXPECTED, ""), (EXPECTED["hostile"],
+                                                 "hostile/")):
+            for name, event2, text in (
+                    ("no_scores.html", "look_game_empty", "Zu TOP"),
+                    ("go_online.html", "look_game", "Fortsetzen")):
+                with self.subTest(page=folder + name):
+                    page = read_page(folder + name)
+                    self.assertEqual([], page.forms)
+                    self.assertEqual([], page.inputs)
+                    button = [link for link in page.links
+                              if link.get("class") == "buttongreen2"]
+                    self.assertEqual([text], [b["text"] for b in button])
+                    href = button[0]["href"]
+                    if variant is EXPECTED:
+                        self.assertEqual(
+                            ORIGIN + "/bitrix/redirect.php" + query(event2) +
+                            "&goto=" + EXPECTED["scoreUrl"], href)
+                    self.assertEqual(
+                        (ORIGIN + "/bitrix/redirect.php", "",
+                         expected_query(variant, event2, variant["scoreUrl"])),
+                        address(href))
+
+
+class HostilePages(unittest.TestCase):
+    """The pages of a configuration and a distribution mark whose every
+    value holds quotes, angle brackets, ampersands and an element that
+    would run script are made of exactly the elements, attributes and
+    comments of the plain pages: the values stay text and attribute
+    values (their arrival is checked with the plain pages')."""
+
+    def test_same_elements_and_attributes(self):
+        for name in EXPECTED["pages"]:
             with self.subTest(page=name):
-                page = read_page(name)
-                self.assertEqual([], page.forms)
-                self.assertEqual([], page.inputs)
-                button = [link for link in page.links
-                          if link.get("class") == "buttongreen2"]
-                self.assertEqual(
-                    [(ORIGIN + "/bitrix/redirect.php" + query(event2) +
-                      "&goto=" + EXPECTED["scoreUrl"], text)],
-                    [(link["href"], link["text"]) for link in button])
+                self.assertEqual(skeleton(read_page(name).raw),
+                                 skeleton(read_page("hostile/" + name).raw))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 //   send_levels.html     send page, three levels
 //   send_one_level.html  send page, one level
 //   no_scores.html, go_online.html
+//   hostile/             the same four pages from a configuration and a
+//                        distribution mark whose every value holds markup
 //   expected.json
 #include <stdio.h>
 
@@ -43,18 +45,64 @@ std::string json(const std::string& text) {
   return out + "\"";
 }
 
-const char* caption(uint32_t level) {
+// Every quote, angle bracket and ampersand, and the start of markup that
+// would run script. The addresses may hold only the apostrophe and the
+// ampersand: with the others they count as missing.
+constexpr char kHostile[] = "\"'<>&\"><img src=x onerror=alert(1)>";
+constexpr char kHostileScoreUrl[] = "/scores.php?g='7'&h=1";
+constexpr char kHostilePostUrl[] = "/games/post'&x.php";
+constexpr char kHostileVersion[] = "\"'<>&";
+
+// A quoted configuration value, which keeps blanks and quotes.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '/' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string hostileConfig() {
+  const std::string hostile = kHostile;
+  return std::string("VOvoraUrl=") + kHostileScoreUrl +
+         "\r\nVOvoraPostUrl=" + kHostilePostUrl +
+         "\r\nGName=" + quoted(hostile) +
+         "\r\nGameVer=" + quoted(kHostileVersion) +
+         "\r\nVOvoraLvl0=" + quoted("E" + hostile) +
+         "\r\nVOvoraLvl1=" + quoted("H" + hostile) +
+         "\r\nVOvoraLvl9=" + quoted("M" + hostile) + "\r\n";
+}
+
+struct Variant {
+  std::string library;  // the folder of the configuration
+  std::string distributionMark;
+  bool hostile;
+};
+
+const char* caption(uint32_t level, bool hostile) {
   static const char* captions[] = {"Easy", "Hard", "", "", "",
                                    "",     "",     "", "", "Master & <Co>"};
+  static const std::string hostileCaptions[] = {
+      std::string("E") + kHostile, std::string("H") + kHostile,
+      std::string("M") + kHostile};
+  if (hostile) {
+    return level == 0 ? hostileCaptions[0].c_str()
+           : level == 1 ? hostileCaptions[1].c_str()
+           : level >= 9 ? hostileCaptions[2].c_str()
+                        : "";
+  }
   return captions[level < 9 ? level : 9];
 }
 
 // Runs one request into folder/name and describes its rows.
-std::string writePage(const std::string& folder, const std::string& library,
+std::string writePage(const std::string& folder, const Variant& variant,
                       const std::string& name, uint32_t levels,
                       const std::vector<Row>& rows, bool look) {
+  const std::string& library = variant.library;
   TempDirectory temp;
   PagePlatform platform;
+  platform.distributionMark = variant.distributionMark;
   platform.setLibraryFileName(folder + "/My Games/RUvoreViv.so");
   platform.setTempDirectory(temp.path() + "/");
   TestTable table(levels, 4, platform);
@@ -82,7 +130,7 @@ std::string writePage(const std::string& folder, const std::string& library,
         "{\"name\": " + json(row.name) +
         ", \"points\": " + std::to_string(static_cast<int32_t>(row.score)) +
         ", \"level\": " + std::to_string(row.level < 9 ? row.level : 9) +
-        ", \"caption\": " + json(caption(row.level)) +
+        ", \"caption\": " + json(caption(row.level, variant.hostile)) +
         ", \"ptime\": " + std::to_string(static_cast<int32_t>(row.playTime)) +
         ", \"mknum\": " + std::to_string(static_cast<int32_t>(row.clicks)) +
         ", \"kknum\": " + std::to_string(static_cast<int32_t>(row.keys)) +
@@ -91,12 +139,8 @@ std::string writePage(const std::string& folder, const std::string& library,
   return out + "]}";
 }
 
-int run(const std::string& folder) {
-  std::filesystem::create_directories(folder);
-  std::string library = folder + "/lib";
-  std::filesystem::create_directories(library);
-  writeConfig(library, kTestConfig);
-
+// The four pages of one variant into folder, described as JSON.
+std::string writePages(const std::string& folder, const Variant& variant) {
   // In the order the pages list them: level by level, best first.
   const std::vector<Row> rows = {
       {0, 0, "Anna \"A&B\" <1>", 3000, 61000, 12, 34, 5600},
@@ -109,16 +153,27 @@ int run(const std::string& folder) {
   withZero.push_back({1, 3, "Zero", 0, 5, 5, 5, 5});
   const std::vector<Row> oneLevel = {{0, 0, "Solo", 10, 1, 1, 1, 1},
                                      {0, 1, "Duo", 5, 2, 2, 2, 2}};
+  std::filesystem::create_directories(folder);
+  return "{\"send_levels.html\": " +
+         writePage(folder, variant, "send_levels.html", 3, withZero, false) +
+         ", \"send_one_level.html\": " +
+         writePage(folder, variant, "send_one_level.html", 1, oneLevel,
+                   false) +
+         ", \"no_scores.html\": " +
+         writePage(folder, variant, "no_scores.html", 2, {}, false) +
+         ", \"go_online.html\": " +
+         writePage(folder, variant, "go_online.html", 2, {}, true) + "}";
+}
 
-  std::string pages =
-      "\"send_levels.html\": " +
-      writePage(folder, library, "send_levels.html", 3, withZero, false) +
-      ", \"send_one_level.html\": " +
-      writePage(folder, library, "send_one_level.html", 1, oneLevel, false) +
-      ", \"no_scores.html\": " +
-      writePage(folder, library, "no_scores.html", 2, {}, false) +
-      ", \"go_online.html\": " +
-      writePage(folder, library, "go_online.html", 2, {}, true);
+int run(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  const Variant plain{folder + "/lib", "DM42", false};
+  std::filesystem::create_directories(plain.library);
+  writeConfig(plain.library, kTestConfig);
+  const Variant hostile{folder + "/hostile-lib", kHostile, true};
+  std::filesystem::create_directories(hostile.library);
+  writeConfig(hostile.library, hostileConfig());
+
   std::string expected =
       "{\"libraryDirectory\": " + json(folder + "/My Games/") +
       ", \"scoreUrl\": \"/games/scores.php?g=7\""
@@ -126,8 +181,14 @@ int run(const std::string& folder) {
       ", \"gameName\": \"Marble Run\", \"gameVersion\": \"1.2\""
       ", \"distributionMark\": \"DM42\""
       ", \"machineId\": \"0123456789ABCDEF1032547698BADCFE\""
-      ", \"pages\": {" +
-      pages + "}}\n";
+      ", \"pages\": " +
+      writePages(folder, plain) +
+      ", \"hostile\": {\"scoreUrl\": " + json(kHostileScoreUrl) +
+      ", \"postUrl\": " + json(kHostilePostUrl) +
+      ", \"gameName\": " + json(kHostile) +
+      ", \"gameVersion\": " + json(kHostileVersion) +
+      ", \"distributionMark\": " + json(kHostile) +
+      ", \"pages\": " + writePages(folder + "/hostile", hostile) + "}}\n";
   writeFile(folder + "/expected.json", expected);
   return 0;
 }
