@@ -36,6 +36,16 @@ const MARK = 'partner-42';
 
 let root;
 let game;  // the folder that plays the game's install folder
+
+// The distribution mark, as an installer leaves it in the machine's
+// registry store: the value DMark, a string (type 1), as one file.
+function writeMark(mark) {
+  const key = path.join(root, 'system', 'ruvoreviv', 'registry', 'software',
+    'zuzodezavar', 'dirozizer');
+  fs.mkdirSync(key, { recursive: true });
+  fs.writeFileSync(path.join(key, '=dmark'),
+    Buffer.concat([Buffer.from([1, 0, 0, 0]), Buffer.from(`${mark}\0`, 'latin1')]));
+}
 let browser;
 let screenshots;
 
@@ -55,13 +65,7 @@ before(async () => {
   for (const folder of ['runtime', 'config', 'system', 'home']) {
     fs.mkdirSync(path.join(root, folder), { mode: 0o700 });
   }
-  // The distribution mark, as an installer leaves it in the machine's
-  // registry store: the value DMark, a string (type 1), as one file.
-  const key = path.join(root, 'system', 'ruvoreviv', 'registry', 'software',
-    'zuzodezavar', 'dirozizer');
-  fs.mkdirSync(key, { recursive: true });
-  fs.writeFileSync(path.join(key, '=dmark'),
-    Buffer.concat([Buffer.from([1, 0, 0, 0]), Buffer.from(`${MARK}\0`)]));
+  writeMark(MARK);
   screenshots = env('RUVOREVIV_SCREENSHOTS');
   fs.mkdirSync(screenshots, { recursive: true });
 
@@ -78,9 +82,10 @@ after(async () => {
   if (root) fs.rmSync(root, { recursive: true, force: true });
 });
 
-function run(program, args, input) {
+function run(program, args, input, cwd) {
   const result = spawnSync(program, args, {
     input,
+    cwd,
     encoding: 'utf8',
     env: {
       ...process.env,
@@ -95,11 +100,13 @@ function run(program, args, input) {
   return result;
 }
 
-// Runs the demo for one page; returns the address the library opened.
-function demo(page) {
+// Runs the demo for one page; returns the address the library opened. The
+// library takes a configuration in the current directory, cwd, over the
+// one the demo writes beside it.
+function demo(page, cwd) {
   fs.rmSync(path.join(root, 'opened'), { force: true });
   const result = run(env('RUVOREVIV_DEMO'), ['--page', page, '--library',
-    path.join(game, path.basename(env('RUVOREVIV_LIBRARY')))]);
+    path.join(game, path.basename(env('RUVOREVIV_LIBRARY')))], undefined, cwd);
   assert.equal(result.status, 0, result.stderr);
   const opened = fs.readFileSync(path.join(root, 'opened'), 'utf8').trim();
   const expected = `file://${path.join(root, 'runtime', 'kv_vovora.html')}`;
@@ -292,3 +299,95 @@ for (const [page, file, button, event, text] of [
     }
   });
 }
+
+// Every quote, angle bracket and ampersand, and an element that would run
+// script, in every value of a configuration (put in the game's working
+// directory, which the library reads first) and in the distribution mark.
+// The addresses may hold only the apostrophe and the ampersand: with the
+// others they count as missing. Each page must be made of exactly the
+// elements and attributes of the demo's own page, run no script, and carry
+// the values whole as text and attribute values.
+const HOSTILE = '"\'<>&"><img src=x onerror=alert(1)>';
+const HOSTILE_SCORE_URL = "/scores.php?g='7'&h=1";
+const HOSTILE_POST_URL = "/games/post'&x.php";
+
+function quoted(text) {
+  return `"${text.replace(/["/\\]/g, (c) => `\\${c}`)}"`;
+}
+
+function hostileFolder() {
+  const folder = path.join(root, 'hostile');
+  fs.mkdirSync(folder, { recursive: true });
+  const ini = path.join(folder, 'RUvoreViv.ini');
+  fs.writeFileSync(ini, [
+    `VOvoraUrl=${HOSTILE_SCORE_URL}`, `VOvoraPostUrl=${HOSTILE_POST_URL}`,
+    `GName=${quoted(HOSTILE)}`, `GameVer=${quoted('"\'<>&')}`,
+    `VOvoraLvl0=${quoted(`0${HOSTILE}`)}`, `VOvoraLvl1=${quoted(`1${HOSTILE}`)}`,
+    `VOvoraLvl2=${quoted(`2${HOSTILE}`)}`, ''].join('\r\n'), 'latin1');
+  const signed = run(env('RUVOREVIV_TOOL'), ['sign-config', ini]);
+  assert.equal(signed.status, 0, signed.stderr);
+  return folder;
+}
+
+// Tag and attribute names of every element in document order, and the
+// number of comments.
+async function skeleton(page) {
+  return page.evaluate(() => {
+    const elements = [...document.querySelectorAll('*')].map((e) =>
+      `${e.tagName}(${[...e.attributes].map((a) => a.name).sort().join(' ')})`);
+    const walker = document.createTreeWalker(document, NodeFilter.SHOW_COMMENT);
+    let comments = 0;
+    while (walker.nextNode()) comments += 1;
+    return { elements, comments };
+  });
+}
+
+test('a configuration whose every value holds markup changes no element', async () => {
+  const folder = hostileFolder();
+  for (const kind of ['send', 'look', 'empty']) {
+    const plain = await open(demo(kind));
+    const expected = await skeleton(plain.page);
+    await plain.context.close();
+
+    writeMark(HOSTILE);
+    let hostile;
+    try {
+      hostile = await open(demo(kind, folder));
+    } finally {
+      writeMark(MARK);
+    }
+    const dialogs = [];
+    hostile.page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.message());
+      await dialog.dismiss();
+    });
+    try {
+      assert.deepEqual(await skeleton(hostile.page), expected, kind);
+      const query = (url) => Object.fromEntries(new URL(url).searchParams);
+      if (kind === 'send') {
+        const action = await hostile.page.$eval('form', (f) => f.action);
+        assert.equal(decodeURIComponent(new URL(action).pathname), HOSTILE_POST_URL);
+        assert.deepEqual(query(action), { kvp: HOSTILE, referer2: 'ruvoreviv',
+          event1: `vovora_${HOSTILE}`, event2: 'post' });
+        const captions = await hostile.page.$$eval('table[width="558"] tr', (trs) => trs
+          .map((tr) => [...tr.querySelectorAll('td.hsitem')])
+          .filter((cells) => cells.length === 3)
+          .map((cells) => cells[1].textContent));
+        assert.ok(captions.length > 0);
+        for (const caption of captions) {
+          assert.match(caption, /^[012]"'<>&"><img src=x onerror=alert\(1\)>$/);
+        }
+      } else {
+        const href = await hostile.page.$eval('a.buttongreen2', (a) => a.href);
+        assert.deepEqual(query(href), { kvp: HOSTILE, referer2: 'ruvoreviv',
+          event1: `vovora_${HOSTILE}`,
+          event2: kind === 'look' ? 'look_game' : 'look_game_empty',
+          goto: HOSTILE_SCORE_URL });
+      }
+      assert.deepEqual(dialogs, []);
+      assert.deepEqual(hostile.failed, []);
+    } finally {
+      await hostile.context.close();
+    }
+  }
+});
