@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
 
 namespace {
 

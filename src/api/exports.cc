@@ -6,9 +6,11 @@
 #include "api/library_state.h"
 #include "pages/page_requests.h"
 #include "scores/current_game.h"
+#include "scores/input_activity.h"
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/game_file_name.h"
 
 using namespace ruvoreviv;
 

@@ -2,7 +2,7 @@
 
 #include "api/library_state.h"
 #include "platform/platform.h"
-#include "scores/current_game.h"
+#include "scores/input_activity.h"
 
 namespace ruvoreviv {
 namespace {

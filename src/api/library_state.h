@@ -20,17 +20,6 @@ struct LibraryState {
 
 LibraryState& libraryState();
 
-// The load handling: takes the library directory from the module file name.
-void onLibraryLoad();
-
-// The unload handling: writes the table file if a grid is held, releases
-// it, and removes hooks still installed unless the process is exiting.
-void onLibraryUnload(bool processExit);
-
-// Cuts path at its last separator ('\\' or '/'), looking from the last
-// character back to the second; without one the text stays whole.
-void stripFileName(char* path);
-
 // Writes the table file RUvoreViv.sav into the library directory; false
 // when no grid is held or no library directory is known.
 bool writeTable(LibraryState& state, Platform& platform);

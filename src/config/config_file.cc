@@ -1,7 +1,7 @@
 #include "config/config_file.h"
 
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 

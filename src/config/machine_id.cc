@@ -1,5 +1,6 @@
+#include "config/machine_id.h"
+
 #include "config/registry_key.h"
-#include "config/settings.h"
 
 namespace ruvoreviv {
 

@@ -2,10 +2,12 @@
 
 #include "common/byte_buffer.h"
 #include "config/settings.h"
-#include "pages/page_output.h"
+#include "pages/page_file.h"
 #include "pages/placeholders.h"
 #include "pages/report_context.h"
+#include "pages/resource_holder.h"
 #include "pages/signed_payload.h"
+#include "pages/template_check.h"
 #include "pages/template_expander.h"
 
 namespace ruvoreviv {

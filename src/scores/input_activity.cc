@@ -1,4 +1,4 @@
-#include "scores/current_game.h"
+#include "scores/input_activity.h"
 
 namespace ruvoreviv {
 namespace {

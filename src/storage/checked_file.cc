@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 namespace {

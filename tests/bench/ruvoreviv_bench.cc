@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "pages/base64.h"
 #include "pages/md5.h"
 #include "scores/current_game.h"
+#include "scores/input_activity.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace {
 

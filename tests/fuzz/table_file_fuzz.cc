@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/rot_xor_checksum.h"
 #include "platform/platform.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace {
 

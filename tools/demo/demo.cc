@@ -30,9 +30,9 @@
 #include <thread>
 
 #include "api/exports.h"
+#include "common/rot_xor_checksum.h"
 #include "platform/platform.h"
 #include "ruvoreviv/file_report.h"
-#include "storage/rot_xor_checksum.h"
 
 #if !defined(_WIN32)
 #include "api/input_exports.h"

@@ -8,13 +8,13 @@
 #include <iomanip>
 #include <iterator>
 
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "platform/platform.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/checked_file.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv::tools {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/rot_xor_checksum.h"
 #include "config/config_file.h"
 #include "platform/platform.h"
 #include "ruvoreviv/commands.h"
 #include "ruvoreviv/text_output.h"
 #include "storage/mapped_file.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv::tools {
 namespace {

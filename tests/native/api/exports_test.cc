@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library_entry.h"
 #include "api/library_state.h"
 #include "fakes/fake_platform.h"
 

@@ -6,7 +6,7 @@
 #include "fakes/fake_platform.h"
 #include "gtest/gtest.h"
 #include "native/input/input_messages.h"
-#include "scores/current_game.h"
+#include "scores/input_activity.h"
 
 namespace ruvoreviv {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/exports.h"
+#include "api/library_entry.h"
 #include "api/library_state.h"
 #include "fakes/fake_platform.h"
 #include "gtest/gtest.h"

@@ -9,7 +9,7 @@
 
 #include "config/settings.h"
 #include "page_test_support.h"
-#include "pages/page_output.h"
+#include "pages/page_address.h"
 
 namespace ruvoreviv {
 namespace {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "scores/score_table.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "storage/game_file_name.h"
+
 namespace ruvoreviv {
 namespace {
 

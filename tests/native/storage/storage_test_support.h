@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "scores/score_table.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
@@ -19,7 +20,6 @@
 #include "scores/score_table.h"
 #include "storage/data_files.h"
 #include "storage/mapped_file.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 namespace {
