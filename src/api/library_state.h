@@ -1,5 +1,21 @@
 // The process-wide state behind the exports: present from the load of the
 // library to its unload, in static storage.
+//
+// Everything the library keeps between two calls stands in one of these
+// places, and nowhere else:
+//   - LibraryState, here: the library directory, the ScoreTable, the
+//     CurrentGame, the hook handles and the position the Linux input
+//     exports last reported;
+//   - the Settings record (config/settings.h, settings()), rebuilt by every
+//     page request from the configuration file and the registry;
+//   - the current platform (platform/platform.h, platform() and
+//     setPlatform()), which tests replace.
+// Below the platform interface each implementation keeps what the system
+// hands back and must be given again later: on Windows the module handle
+// (win32/module.cc) and the hook slots the trampolines read (win32/input.cc);
+// on Linux the browser launchers still to be reaped (posix/ui.cc) and the
+// counters that keep temporary names apart (posix/registry.cc,
+// posix/identifiers.cc). The subsystems keep nothing.
 #pragma once
 
 #include <stdint.h>
@@ -16,6 +32,10 @@ struct LibraryState {
   CurrentGame game;
   HookHandle keyboardHook;
   HookHandle mouseHook;
+  // Where the last event handed to the Linux input exports was, to see
+  // whether something else moved game.lastCursorPos since.
+  Point reportedPosition;
+  bool positionReported;
 };
 
 LibraryState& libraryState();

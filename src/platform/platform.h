@@ -12,25 +12,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "common/point.h"
+#include "common/system_time.h"
+
 namespace ruvoreviv {
-
-// Eight unsigned 16-bit fields in this order, as the files store them.
-struct SystemTime {
-  uint16_t year;
-  uint16_t month;      // 1 to 12
-  uint16_t dayOfWeek;  // 0 for Sunday
-  uint16_t day;
-  uint16_t hour;
-  uint16_t minute;
-  uint16_t second;
-  uint16_t millisecond;
-};
-static_assert(sizeof(SystemTime) == 16, "SystemTime is stored byte for byte");
-
-struct Point {
-  int32_t x;
-  int32_t y;
-};
 
 using FileHandle = uintptr_t;
 using RegistryHandle = uintptr_t;

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "common/point.h"
 #include "scores/score_record.h"
 
 namespace ruvoreviv {

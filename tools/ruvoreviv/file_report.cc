@@ -118,7 +118,8 @@ bool loadContents(const std::string& path, FileReport& report) {
   // A file without entries is read into a table without a grid, from
   // which the reader still takes lastName.
   if (report.levelCount > 0 && report.entriesPerLevel > 0 &&
-      !create(table, report.entriesPerLevel, report.levelCount, "", platform)) {
+      !create(table, report.entriesPerLevel, report.levelCount, "", 0,
+              nullptr)) {
     return false;
   }
   bool read = readTableFile(platform, directory.c_str(), table, name.c_str());

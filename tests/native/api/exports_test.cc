@@ -88,6 +88,14 @@ TEST_F(ExportsTest, InitSetsTheDimensionsWithZeroMadeOne) {
   EXPECT_EQ(fake_.activeHooks(), 2u) << "one pair of hooks, however often";
 }
 
+TEST_F(ExportsTest, InitWithoutAUserNameLeavesTheLastNameEmpty) {
+  fake_.failUserName();
+  KVVOvoraInit(2, 1, "Nobody");
+  EXPECT_STREQ(KVVOvoraLastNameGet(), "");
+  EXPECT_EQ(endGame(0, 10), 0);
+  EXPECT_STREQ(KVVOvoraNameGet(0, 0), "");
+}
+
 TEST_F(ExportsTest, BeforeInitTheTableAnswersAsAnEmptyOne) {
   EXPECT_EQ(KVVOvoraVOvoraNumbGet(), 0u);
   EXPECT_EQ(KVVOvoraComplNumbGet(), 0u);

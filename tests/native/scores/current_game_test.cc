@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/platform.h"
 #include "storage/game_file_name.h"
 
 namespace ruvoreviv {

@@ -77,7 +77,7 @@ class ToolTest : public ::testing::Test {
   std::string writeTable() {
     Platform& platform = systemPlatform();
     ScoreTable table{};
-    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform));
+    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform.tickCount(), nullptr));
     copyField(table.lastName, kNameSize, "Zo\xEB");
     fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
@@ -222,7 +222,7 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
     EXPECT_EQ(damaged, readFile(table)) << c.what;
 
     ScoreTable fresh{};
-    ASSERT_TRUE(create(fresh, 10, 3, "x", systemPlatform()));
+    ASSERT_TRUE(create(fresh, 10, 3, "x", 0, nullptr));
     EXPECT_FALSE(readTableFile(systemPlatform(), directory.path().c_str(),
                                fresh, kTableFileName))
         << c.what;
