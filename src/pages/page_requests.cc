@@ -1,6 +1,7 @@
 #include "pages/page_requests.h"
 
 #include "common/byte_buffer.h"
+#include "common/error_box_title.h"
 #include "config/settings.h"
 #include "pages/page_file.h"
 #include "pages/placeholders.h"
@@ -20,8 +21,7 @@ constexpr uint32_t kGoOnlinePage = 106;
 constexpr ResourceType kXmlResource{0, "XML"};
 
 void showBrokenResources(Platform& platform) {
-  platform.showErrorBox("Broken dll - can't load resources",
-                        "Korvella VOvora error");
+  platform.showErrorBox("Broken dll - can't load resources", kErrorBoxTitle);
 }
 
 }  // namespace

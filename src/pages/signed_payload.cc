@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "common/hex_upper.h"
 #include "pages/base64.h"
 #include "pages/md5.h"
 
@@ -19,14 +20,6 @@ static_assert(sizeof kSigningString == 10, "the signing string has 10 bytes");
 constexpr uint32_t kSignatureLength = 32;
 
 }  // namespace
-
-void hexUpper(const uint8_t* bytes, uint32_t count, char* out) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (uint32_t i = 0; i < count; ++i) {
-    *out++ = kDigits[bytes[i] >> 4];
-    *out++ = kDigits[bytes[i] & 15];
-  }
-}
 
 bool buildSignedPayload(const uint8_t* document, uint32_t n,
                         ReportContext& context) {

@@ -27,8 +27,8 @@ struct ScoreTable {
 };
 
 // Largest levelCount x entriesPerLevel whose grid and table file sizes fit
-// 32 bits (the file is 52 + 80 bytes per entry).
-constexpr uint32_t kMaxEntries = (UINT32_MAX - 52) / 80;
+// 32 bits; storage/data_files.cc checks it against the file's layout.
+constexpr uint32_t kMaxEntries = 53687090;
 
 // Makes a new grid (a dimension of 0 becomes 1), resets every entry with
 // level 0, defaultName and the tick count tick, and sets lastName to

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "common/rot_xor_checksum.h"
 #include "config/config_file.h"
 #include "platform/platform.h"
@@ -82,10 +83,8 @@ int sign(const std::string& path) {
   }
   warnAboutText(path, bytes);
   uint32_t checksum = checksumOf(bytes);
-  uint8_t word[4] = {static_cast<uint8_t>(checksum),
-                     static_cast<uint8_t>(checksum >> 8),
-                     static_cast<uint8_t>(checksum >> 16),
-                     static_cast<uint8_t>(checksum >> 24)};
+  uint8_t word[4];
+  storeLittleEndian(word, checksum);
   std::string companion = path + ".crc";
   std::string temporary = companion + ".tmp";
   {
@@ -142,10 +141,7 @@ int checkPair(const std::string& path) {
     return 1;
   }
   uint32_t expected =
-      static_cast<uint8_t>(stored[0]) |
-      static_cast<uint32_t>(static_cast<uint8_t>(stored[1])) << 8 |
-      static_cast<uint32_t>(static_cast<uint8_t>(stored[2])) << 16 |
-      static_cast<uint32_t>(static_cast<uint8_t>(stored[3])) << 24;
+      loadLittleEndian(reinterpret_cast<const uint8_t*>(stored.data()));
   uint32_t checksum = checksumOf(bytes);
   if (checksum == expected) {
     // The library's own reader of the pair has the last word.

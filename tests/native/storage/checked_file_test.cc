@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
 
@@ -155,8 +156,10 @@ TEST(CheckedFile, LoaderRejections) {
     const char* what;
     Bytes file;
   } cases[] = {
-      {"fileSize + 1", edit([](Bytes& f) { setWord(f, 8, 2453); })},
-      {"fileSize - 1", edit([](Bytes& f) { setWord(f, 8, 2451); })},
+      {"fileSize + 1",
+       edit([](Bytes& f) { setWord(f, kFileSizeOffset, 2453); })},
+      {"fileSize - 1",
+       edit([](Bytes& f) { setWord(f, kFileSizeOffset, 2451); })},
       {"a byte appended", valid + '\0'},
       {"a payload byte changed", edit([](Bytes& f) { f[1000] ^= 0x40; })},
       {"a record byte changed", edit([](Bytes& f) { f[2451] ^= 0x01; })},
@@ -166,17 +169,22 @@ TEST(CheckedFile, LoaderRejections) {
       {"11 bytes", valid.substr(0, 11)},
       {"a header alone", sealBytes("HS_3", "")},
       {"no room for lastName", sealBytes("HS_3", valid.substr(12, 39))},
-      {"the last record crosses the end",
-       edited([](Bytes& f) { setWord(f, 52 + 4 * 29, 2377); })},
-      {"a record offset that wraps",
-       edited([](Bytes& f) { setWord(f, 52 + 4 * 5, 0xFFFFFFF0u); })},
-      {"slots beyond the end", edited([](Bytes& f) { setWord(f, 16, 1000); })},
+      {"the last record crosses the end", edited([](Bytes& f) {
+         setWord(f, kTableHeaderSize + kSlotSize * 29, 2377);
+       })},
+      {"a record offset that wraps", edited([](Bytes& f) {
+         setWord(f, kTableHeaderSize + kSlotSize * 5, 0xFFFFFFF0u);
+       })},
+      {"slots beyond the end",
+       edited([](Bytes& f) { setWord(f, kEntriesPerLevelOffset, 1000); })},
       // 4 x slot wraps to 0 in 32 bits: level 1 would read slot 0.
-      {"a slot offset that wraps",
-       edited([](Bytes& f) { setWord(f, 16, 0x40000000u); })},
+      {"a slot offset that wraps", edited([](Bytes& f) {
+         setWord(f, kEntriesPerLevelOffset, 0x40000000u);
+       })},
       // 2 x entriesPerLevel wraps to 0: level 2 would read slot 0.
-      {"a product that wraps",
-       edited([](Bytes& f) { setWord(f, 16, 0x80000000u); })},
+      {"a product that wraps", edited([](Bytes& f) {
+         setWord(f, kEntriesPerLevelOffset, 0x80000000u);
+       })},
   };
   for (const auto& c : cases) {
     writeBytes(directory.file(kTableFileName), c.file);

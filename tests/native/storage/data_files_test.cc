@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text_field.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
 
@@ -21,6 +22,21 @@ class DataFiles : public ::testing::Test {
   FakePlatform fake;
 };
 
+// The names everything else uses stand for the places files already on
+// disk have their fields at.
+TEST(FileLayout, NamesTheStoredPlaces) {
+  EXPECT_EQ(kMagicOffset, 0u);
+  EXPECT_EQ(kChecksumOffset, 4u);
+  EXPECT_EQ(kFileSizeOffset, 8u);
+  EXPECT_EQ(kCheckedHeaderSize, 12u);
+  EXPECT_EQ(kLevelCountOffset, 12u);
+  EXPECT_EQ(kEntriesPerLevelOffset, 16u);
+  EXPECT_EQ(kLastNameOffset, 20u);
+  EXPECT_EQ(kTableHeaderSize, 52u);
+  EXPECT_EQ(kTableEntrySize, 80u);
+  EXPECT_EQ(kGameFileSize, 88u);
+}
+
 TEST_F(DataFiles, TableFileLayout) {
   TestTable table(fake, 3, 10);
   table.fill(1, "Somebody");
@@ -28,14 +44,15 @@ TEST_F(DataFiles, TableFileLayout) {
 
   Bytes file = readBytes(tablePath());
   ASSERT_EQ(file.size(), 2452u);
-  EXPECT_EQ(file, sealBytes("HS_3", file.substr(12)));
-  EXPECT_EQ(wordAt(file, 12), 3u);
-  EXPECT_EQ(wordAt(file, 16), 10u);
-  EXPECT_EQ(file.substr(20, 32), Bytes("Somebody") + Bytes(24, '\0'));
-  EXPECT_EQ(wordAt(file, 52), 172u);
-  EXPECT_EQ(wordAt(file, 52 + 4 * 29), 2376u);
+  EXPECT_EQ(file, sealBytes("HS_3", file.substr(kCheckedHeaderSize)));
+  EXPECT_EQ(wordAt(file, kLevelCountOffset), 3u);
+  EXPECT_EQ(wordAt(file, kEntriesPerLevelOffset), 10u);
+  EXPECT_EQ(file.substr(kLastNameOffset, 32),
+            Bytes("Somebody") + Bytes(24, '\0'));
+  EXPECT_EQ(wordAt(file, kTableHeaderSize), 172u);
+  EXPECT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * 29), 2376u);
   for (uint32_t k = 0; k < 30; ++k) {
-    ASSERT_EQ(wordAt(file, 52 + 4 * k), 172 + 76 * k);
+    ASSERT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * k), 172 + 76 * k);
     EXPECT_EQ(file.substr(172 + 76 * k, 76), recordBytes(table.table.grid[k]))
         << k;
   }

@@ -19,6 +19,7 @@
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 
 namespace ruvoreviv {
@@ -188,7 +189,7 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
        [&] {
          std::string b = original;
          uint32_t offset = static_cast<uint32_t>(b.size()) - 75;
-         memcpy(&b[52 + 4 * 29], &offset, 4);
+         memcpy(&b[kTableHeaderSize + kSlotSize * 29], &offset, 4);
          return resealed(b);
        },
        "layout"},
@@ -198,14 +199,15 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
       {"dimensions whose offset table wraps, checksum renewed",
        [&] {
          std::string b = original.substr(0, 240);
-         uint32_t half = 0x80000000u, offset = 52;
-         memcpy(&b[12], &half, 4);
-         memcpy(&b[16], &half, 4);
-         for (size_t slot = 52; slot + 4 <= b.size(); slot += 4) {
+         uint32_t half = 0x80000000u, offset = kTableHeaderSize;
+         memcpy(&b[kLevelCountOffset], &half, 4);
+         memcpy(&b[kEntriesPerLevelOffset], &half, 4);
+         for (size_t slot = kTableHeaderSize; slot + kSlotSize <= b.size();
+              slot += kSlotSize) {
            memcpy(&b[slot], &offset, 4);
          }
          uint32_t size = static_cast<uint32_t>(b.size());
-         memcpy(&b[8], &size, 4);
+         memcpy(&b[kFileSizeOffset], &size, 4);
          return resealed(b);
        },
        "layout"},
