@@ -281,9 +281,15 @@ FileReport examineFile(const std::string& path, FileKind expected) {
 
   report.valid = std::all_of(report.checks.begin(), report.checks.end(),
                              [](const FileCheck& c) { return c.ok; });
+  Platform& platform = systemPlatform();
+  platform.recordFailure(PlatformFailure{PlatformCall::None, 0});
   if (report.valid && !loadContents(path, report)) {
-    report.checks.push_back(
-        check("reader", false, "the library's own reader refuses the file"));
+    std::string why = "the library's own reader refuses the file";
+    if (platform.lastFailure().call != PlatformCall::None) {
+      why += ": " + std::string(platformCallName(platform.lastFailure().call)) +
+             " failed: " + failureReason(platform);
+    }
+    report.checks.push_back(check("reader", false, why));
     report.valid = false;
   }
   return report;

@@ -45,7 +45,17 @@ class Win32Platform final : public Platform {
   void removeHook(HookHandle hook) override;
   void showErrorBox(const char* text, const char* title) override;
   void shellOpen(const char* address) override;
+  PlatformFailure lastFailure() override;
+  void recordFailure(PlatformFailure failure) override;
 };
+
+// The one conversion of the system's error state into the failure record
+// (failures.cc): records call with GetLastError() and returns false, so that
+// a failing step can end in `return failed(PlatformCall::MapFile);`.
+bool failed(PlatformCall call);
+// The same with a code in hand: a status the system returned, or the code
+// it gives for a refusal the platform makes before asking it.
+bool failedWith(PlatformCall call, uint32_t code);
 
 // The module handle of the library, stored by the load handling.
 void setModuleHandle(void* module);

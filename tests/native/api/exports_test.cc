@@ -288,7 +288,7 @@ TEST_F(ExportsTest, SavedGameLoadsBackAndItsPlayTimeGoesOn) {
   KVVOvoraGameNew(2);
   KVVOvoraGameScoreAdd(40);
   fake_.advance(1500);
-  EXPECT_TRUE(KVVOvoraGameSave("Player One"));
+  EXPECT_TRUE(KVVOvoraGameSave("Player One")) << failureText(fake_);
   EXPECT_EQ(files(), Names{"RUvoreViv_Player_One.sav"});
 
   fake_.advance(700);  // not part of the saved game

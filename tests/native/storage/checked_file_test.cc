@@ -104,7 +104,8 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   FakePlatform fake;
   ScopedCurrentDirectory inside(current.path());
   ScoreRecord record = patternRecord(7);
-  ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"));
+  ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"))
+      << failureText(fake);
   EXPECT_EQ(readBytes(library.file("g.sav")),
             sealBytes("ST_3", recordBytes(record)));
   EXPECT_EQ(library.entries(), std::vector<std::string>{"g.sav"});
@@ -142,7 +143,8 @@ TEST(CheckedFile, LoaderRejections) {
   TestTable written(fake, 3, 10);
   written.fill(100, "Writer");
   ASSERT_TRUE(writeTableFile(fake, directory.path().c_str(), written.table,
-                             kTableFileName));
+                             kTableFileName))
+      << failureText(fake);
   const Bytes valid = readBytes(directory.file(kTableFileName));
   ASSERT_EQ(valid.size(), 2452u);
 

@@ -40,7 +40,8 @@ TEST(FileLayout, NamesTheStoredPlaces) {
 TEST_F(DataFiles, TableFileLayout) {
   TestTable table(fake, 3, 10);
   table.fill(1, "Somebody");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
 
   Bytes file = readBytes(tablePath());
   ASSERT_EQ(file.size(), 2452u);
@@ -60,7 +61,8 @@ TEST_F(DataFiles, TableFileLayout) {
 
 TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
   ScoreRecord record = patternRecord(42);
-  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"));
+  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"))
+      << failureText(fake);
   Bytes file = readBytes(directory.file("RUvoreViv_Ann.sav"));
   EXPECT_EQ(file, sealBytes("ST_3", recordBytes(record)));
 
@@ -82,7 +84,8 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
   stored.fill(1, "Stored");
   // A full 32-byte name, without a terminator in the record.
   memcpy(stored.table.grid[11].name, "0123456789abcdef0123456789ABCDEF", 32);
-  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName))
+      << failureText(fake);
 
   struct {
     uint32_t levels, entries;
@@ -144,13 +147,15 @@ TEST_F(DataFiles, TableWithoutGridWritesNothing) {
 TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
   TestTable table(fake, 3, 10);
   table.fill(1, "Old");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   MappedFile reader(fake);
   ASSERT_TRUE(reader.open(tablePath().c_str(), MapMode::Read));
   Bytes mapped(reinterpret_cast<char*>(reader.view()), reader.length());
 
   table.fill(2, "New");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
             mapped);
   EXPECT_EQ(readBytes(tablePath()).substr(20, 3), "New");

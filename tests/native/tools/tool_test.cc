@@ -1,5 +1,6 @@
 // The ruvoreviv tool run as a program against files that the library wrote,
 // damaged copies of them, configuration pairs and signed payloads.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -84,7 +85,8 @@ class ToolTest : public ::testing::Test {
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
     fillEntry(*entryAt(table, 2, 0), 2, "Zo\xEB", 4321);
     EXPECT_TRUE(writeTableFile(platform, directory.path().c_str(), table,
-                               kTableFileName));
+                               kTableFileName))
+        << failureText(platform);
     release(table);
     return directory.file(kTableFileName);
   }
@@ -95,7 +97,8 @@ class ToolTest : public ::testing::Test {
     store(record, 777);
     record.playTimeMs = 5000;
     EXPECT_TRUE(writeGameFile(systemPlatform(), directory.path().c_str(),
-                              record, "RUvoreViv_Anna.sav"));
+                              record, "RUvoreViv_Anna.sav"))
+        << failureText(systemPlatform());
     return directory.file("RUvoreViv_Anna.sav");
   }
 
@@ -335,6 +338,21 @@ TEST_F(ToolTest, SignRefusesWhatTheLibraryNeverAccepts) {
   EXPECT_NE(std::string::npos, run.err.find("UTF-8 byte-order mark"));
 
   EXPECT_EQ(2, tool({"sign-config", directory.file("missing.ini")}).status);
+}
+
+// A companion that cannot be replaced (here a directory stands in its
+// place): the step, the file and the system's reason, and nothing left over.
+TEST_F(ToolTest, SignTellsWhyTheCompanionCannotBeWritten) {
+  std::string ini = directory.file("RUvoreViv.ini");
+  writeFile(ini, "GName = demo\r\n");
+  std::filesystem::create_directory(ini + ".crc");
+  ToolRun run = tool({"sign-config", ini});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos,
+            run.err.find("cannot replace " + ini + ".crc: " + strerror(EISDIR) +
+                         " (" + std::to_string(EISDIR) + ")"))
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(ini + ".crc.tmp"));
 }
 
 class VerifyPayloadTest : public ToolTest {
