@@ -17,7 +17,7 @@ bool writeAndOpenPage(Platform& platform, const uint8_t* templateBytes,
   FileHandle file = platform.createFile(path, CreateMode::PageFile);
   if (file == 0) return false;
   ByteBuffer page;
-  expand(templateBytes, templateLength, appendBytes, &page, table, rowCount,
+  expand(templateBytes, templateLength, appendToBuffer, &page, table, rowCount,
          &context);
   if (page.length > 0) platform.writeFile(file, page.data, page.length);
   platform.closeFile(file);

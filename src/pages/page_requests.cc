@@ -66,7 +66,7 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
   }
   {
     ByteBuffer xml;
-    expand(document.bytes(), document.size(), appendBytes, &xml,
+    expand(document.bytes(), document.size(), appendToBuffer, &xml,
            xmlPlaceholders, kXmlPlaceholderCount, &context);
     // Without its payload the page could only post an empty form.
     if (!buildSignedPayload(xml.data, xml.length, context)) return;

@@ -25,7 +25,8 @@ class ResourceHolder {
 
   const uint8_t* bytes() const { return resource_.bytes; }
   uint32_t size() const { return resource_.size; }
-  Platform& platform() const { return platform_; }
+  // The platform the holder loads through.
+  Platform& platformInUse() const { return platform_; }
 
  private:
   Platform& platform_;

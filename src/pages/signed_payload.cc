@@ -23,9 +23,7 @@ constexpr uint32_t kSignatureLength = 32;
 
 bool buildSignedPayload(const uint8_t* document, uint32_t n,
                         ReportContext& context) {
-  free(context.payload);
-  context.payload = nullptr;
-  context.payloadLength = 0;
+  context.replacePayload(nullptr, 0);
   if (n > kBase64MaxInput - 3 * 8) return false;
   uint32_t textLength = base64Length(n);
   uint32_t length = kSignatureLength + textLength;
@@ -43,8 +41,7 @@ bool buildSignedPayload(const uint8_t* document, uint32_t n,
   md5Finish(md5, digest);
   hexUpper(digest, sizeof digest, reinterpret_cast<char*>(payload));
 
-  context.payload = payload;
-  context.payloadLength = length;
+  context.replacePayload(payload, length);
   return true;
 }
 

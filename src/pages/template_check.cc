@@ -12,7 +12,7 @@ constexpr ResourceType kChecksumResource{0, "CRC"};
 
 bool loadTemplate(ResourceHolder& holder, uint32_t id, ResourceType type) {
   if (!holder.load(id, type)) return false;
-  ResourceHolder checksum(holder.platform());
+  ResourceHolder checksum(holder.platformInUse());
   if (!checksum.load(id, kChecksumResource) || checksum.size() != 4) {
     return false;
   }

@@ -47,7 +47,7 @@ bool openCheckedFile(MappedFile& holder, const char* directory,
   // bare name is tried as for any other file that cannot be opened.
   bool opened = directory != nullptr && directory[0] != '\0' &&
                 joinPath(path, sizeof path, directory,
-                         holder.platform().pathSeparator(), name) &&
+                         holder.platformInUse().pathSeparator(), name) &&
                 holder.open(path, MapMode::Read);
   if (!opened && !holder.open(name, MapMode::Read)) return false;
   return verify(holder, magic);
