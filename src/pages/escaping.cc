@@ -1,5 +1,7 @@
 #include "pages/escaping.h"
 
+#include "common/hex_upper.h"
+
 namespace ruvoreviv {
 namespace {
 
@@ -77,10 +79,8 @@ bool needsPathEncoding(uint8_t byte) {
 }
 
 void percentEncode(uint8_t byte, char out[3]) {
-  static const char kDigits[] = "0123456789ABCDEF";
   out[0] = '%';
-  out[1] = kDigits[byte >> 4];
-  out[2] = kDigits[byte & 15];
+  hexUpper(&byte, 1, out + 1);
 }
 
 }  // namespace ruvoreviv

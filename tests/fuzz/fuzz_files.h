@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "storage/checked_file.h"
-#include "storage/rot_xor_checksum.h"
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
+#include "storage/file_layout.h"
 
 namespace ruvoreviv {
 
@@ -18,9 +19,10 @@ inline std::string sealedFile(const char magic[4], const uint8_t* payload,
   std::string file(kCheckedHeaderSize, '\0');
   uint32_t checksum = rotXorChecksum(payload, static_cast<uint32_t>(size));
   uint32_t length = static_cast<uint32_t>(kCheckedHeaderSize + size);
-  memcpy(&file[0], magic, 4);
-  memcpy(&file[4], &checksum, 4);
-  memcpy(&file[8], &length, 4);
+  uint8_t* header = reinterpret_cast<uint8_t*>(&file[0]);
+  memcpy(header + kMagicOffset, magic, 4);
+  storeLittleEndian(header + kChecksumOffset, checksum);
+  storeLittleEndian(header + kFileSizeOffset, length);
   file.append(reinterpret_cast<const char*>(payload), size);
   return file;
 }

@@ -13,9 +13,10 @@
 #include <iterator>
 #include <string>
 
+#include "common/little_endian.h"
 #include "common/text_field.h"
 #include "config/settings.h"
-#include "storage/checked_file.h"
+#include "storage/file_layout.h"
 #include "pages/placeholders.h"
 #include "pages/report_context.h"
 #include "pages/signed_payload.h"
@@ -29,19 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// No registry (so a fixed machine identifier goes into the document) and a
-// fixed user name, so that the seeds are the same on every machine.
+// No registry, so that a fixed machine identifier goes into the document
+// and the seeds are the same on every machine.
 class SeedPlatform : public PlatformWrapper {
  public:
   SeedPlatform() : PlatformWrapper(&systemPlatform()) {}
-  bool userName(char out[32]) override {
-    copyField(out, 32, "Player");
-    return true;
-  }
-  uint32_t tickCount() override { return 1000; }
-  SystemTime systemTimeUtc() override {
-    return SystemTime{2024, 3, 2, 12, 14, 30, 15, 250};
-  }
   bool registryOpenOrCreate(RegistryRoot, const char*,
                             RegistryHandle*) override {
     return false;
@@ -88,7 +81,8 @@ void tableSeeds(const fs::path& out, const fs::path& scratch,
        {Shape{"three-levels", 3, 10}, Shape{"one-entry", 1, 1},
         Shape{"empty", 2, 5}, Shape{"ten-levels", 10, 1}}) {
     ScoreTable table{};
-    if (!create(table, shape.entries, shape.levels, "Nobody", platform)) {
+    if (!create(table, shape.entries, shape.levels, "Nobody", 1000,
+                "Player")) {
       exit(1);
     }
     fill(table, 0, 0, "Anna \"A&B\" <1>", 3000);
@@ -110,10 +104,10 @@ void tableSeeds(const fs::path& out, const fs::path& scratch,
               '\x01' + file);
   }
   // What a file may claim in 52 bytes: 800,000,000 levels of no entries.
-  std::string claim(40, '\0');
-  const uint32_t levels = 800000000;
-  memcpy(&claim[0], &levels, 4);
-  memcpy(&claim[8], "Player", 6);
+  std::string claim(kTableHeaderSize - kCheckedHeaderSize, '\0');
+  uint8_t* payload = reinterpret_cast<uint8_t*>(&claim[0]) - kCheckedHeaderSize;
+  storeLittleEndian(payload + kLevelCountOffset, 800000000);
+  memcpy(payload + kLastNameOffset, "Player", 6);
   writeSeed(out, "show_fuzz", "sealed-claims-800000000-levels", '\x00' + claim);
 }
 
@@ -152,7 +146,7 @@ std::string formEncoded(const std::string& text) {
 
 void portalSeeds(const fs::path& out, Platform& platform) {
   ScoreTable table{};
-  if (!create(table, 4, 12, "Nobody", platform)) exit(1);
+  if (!create(table, 4, 12, "Nobody", 1000, "Player")) exit(1);
   fill(table, 0, 0, "Anna \"A&B\" <1>", 3000);
   fill(table, 0, 2, "O'Neil", 150);
   fill(table, 11, 3, "Zo\xEB", 1);
@@ -163,7 +157,7 @@ void portalSeeds(const fs::path& out, Platform& platform) {
   context.platform = &platform;
   context.table = &table;
   ByteBuffer document;
-  expand(resource.bytes, resource.size, appendBytes, &document,
+  expand(resource.bytes, resource.size, appendToBuffer, &document,
          xmlPlaceholders, kXmlPlaceholderCount, &context);
   platform.freeResource(&resource);
   release(table);

@@ -10,6 +10,7 @@
 #include "fuzz_files.h"
 #include "memory_files.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  if (file.size() < kCheckedHeaderSize + sizeof record ||
+  if (file.size() < kGameFileSize ||
       memcmp(file.data(), kGameMagic, 4) != 0 ||
       memcmp(&record, file.data() + kCheckedHeaderSize, sizeof record) != 0) {
     abort();

@@ -6,10 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/little_endian.h"
 #include "fuzz_files.h"
 #include "memory_files.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 
 namespace {
 
@@ -18,9 +20,8 @@ constexpr uint32_t kEntries = 10;
 constexpr uint8_t kUntouched = 0xA5;
 
 uint32_t loadWord(const std::string& bytes, size_t offset) {
-  uint32_t word;
-  memcpy(&word, bytes.data() + offset, 4);
-  return word;
+  return ruvoreviv::loadLittleEndian(
+      reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
   static MemoryFilePlatform platform;
   static ScoreTable table{};
-  if (table.grid == nullptr && !create(table, kEntries, kLevels, "", platform)) {
+  if (table.grid == nullptr &&
+      !create(table, kEntries, kLevels, "", 0, nullptr)) {
     abort();
   }
   const std::string file = sealedFile(kTableMagic, data, size);
@@ -47,15 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (table.levelCount != kLevels || table.entriesPerLevel != kEntries) abort();
   // A file without the stored dimensions and name is not valid.
   if (size < 40) abort();
-  if (memcmp(table.lastName, file.data() + 20, kNameSize) != 0) abort();
-  const uint32_t storedLevels = loadWord(file, 12);
-  const uint32_t storedEntries = loadWord(file, 16);
+  if (memcmp(table.lastName, file.data() + kLastNameOffset, kNameSize) != 0) {
+    abort();
+  }
+  const uint32_t storedLevels = loadWord(file, kLevelCountOffset);
+  const uint32_t storedEntries = loadWord(file, kEntriesPerLevelOffset);
   for (uint32_t level = 0; level < kLevels; ++level) {
     for (uint32_t index = 0; index < kEntries; ++index) {
       const uint8_t* entry =
           reinterpret_cast<const uint8_t*>(entryAt(table, level, index));
       if (level < storedLevels && index < storedEntries) {
-        uint64_t slot = 52 + 4 * (uint64_t{level} * storedEntries + index);
+        uint64_t slot = kTableHeaderSize +
+                        kSlotSize * (uint64_t{level} * storedEntries + index);
         uint32_t offset = loadWord(file, slot);
         if (memcmp(entry, file.data() + offset, sizeof(ScoreRecord)) != 0) {
           abort();
