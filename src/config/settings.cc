@@ -100,7 +100,10 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
   MappedFile file(platform);
   char libraryCandidate[kPathSize];
   bool accepted = openConfigFile(file, platform, kConfigName);
-  if (!accepted && libraryDirectory != nullptr &&
+  // An unknown library directory (empty) is no directory: joined with the
+  // name it would look at the root.
+  const bool known = libraryDirectory != nullptr && libraryDirectory[0] != '\0';
+  if (!accepted && known &&
       joinPath(libraryCandidate, kPathSize, libraryDirectory,
                platform.pathSeparator(), kConfigName)) {
     accepted = openConfigFile(file, platform, libraryCandidate);

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "pages/escaping.h"
+
 namespace ruvoreviv {
 namespace {
 
@@ -16,31 +18,28 @@ bool appendPath(char* out, uint32_t size, uint32_t* used, const char* text) {
 
 }  // namespace
 
-bool buildAppPath(Platform& platform, ReportContext& context) {
+bool buildAppPath(const char* libraryDirectory, char separator,
+                  ReportContext& context) {
   char* out = context.appPath;
   out[0] = '\0';
-  char name[kPathSize];
-  if (!platform.libraryFileName(name, sizeof name)) return false;
-  name[kPathSize - 1] = '\0';
-  char separator = platform.pathSeparator();
-  char* last = strrchr(name, separator);
-  if (last == nullptr) return true;
-  last[1] = '\0';
-
-  const char* next = name;
+  if (libraryDirectory == nullptr || libraryDirectory[0] == '\0') return true;
+  const char* next = libraryDirectory;
   if (separator == '/' && *next == '/') ++next;
   uint32_t used = 0;
-  for (; *next != '\0'; ++next) {
-    char byte = *next == '\\' ? '/' : *next;
-    uint32_t width = byte == ' ' ? 3 : 1;
+  // The directory's bytes, then the trailing separator.
+  for (bool last = false; !last; ++next) {
+    last = *next == '\0';
+    uint8_t byte = last ? '/' : static_cast<uint8_t>(*next);
+    if (byte == '\\' && separator == '\\') byte = '/';
+    uint32_t width = needsPathEncoding(byte) ? 3 : 1;
     if (width >= kPathSize - used) {
       out[0] = '\0';
       return false;
     }
-    if (byte == ' ') {
-      memcpy(out + used, "%20", 3);
+    if (width == 3) {
+      percentEncode(byte, out + used);
     } else {
-      out[used] = byte;
+      out[used] = static_cast<char>(byte);
     }
     used += width;
   }

@@ -11,12 +11,16 @@ namespace ruvoreviv {
 // The name of the page file in the temporary directory.
 constexpr char kPageFileName[] = "kv_vovora.html";
 
-// Fills context.appPath: the library's directory with its trailing
-// separator, backslashes made slashes and each blank written as %20. On a
-// system whose paths start at a root slash that slash is left out, as the
-// pages put the directory after file:///. False, with appPath empty, when
-// the file name cannot be had or the result does not fit.
-bool buildAppPath(Platform& platform, ReportContext& context);
+// Fills context.appPath from the library's directory as the load took it
+// (without a trailing separator; empty when it is unknown): with a
+// trailing slash, backslashes made slashes where they separate, and every
+// byte that would end the pages' attributes or their url() or change the
+// path written as %XX (pages/escaping.h), the blank as %20. On a system
+// whose paths start at a root slash that slash is left out, as the pages
+// put the directory after file:///. False, with appPath empty, when the
+// result does not fit.
+bool buildAppPath(const char* libraryDirectory, char separator,
+                  ReportContext& context);
 
 // The page file path (the temporary directory and kPageFileName) and the
 // page address ("file://" and the path, backslashes made slashes), each in

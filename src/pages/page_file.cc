@@ -5,12 +5,13 @@
 
 namespace ruvoreviv {
 
-bool writeAndOpenPage(Platform& platform, const uint8_t* templateBytes,
-                      uint32_t templateLength, const PlaceholderEntry* table,
-                      uint32_t rowCount, ReportContext& context) {
+bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
+                      const uint8_t* templateBytes, uint32_t templateLength,
+                      const PlaceholderEntry* table, uint32_t rowCount,
+                      ReportContext& context) {
   char path[kPathSize];
   char address[kPathSize];
-  if (!buildAppPath(platform, context) ||
+  if (!buildAppPath(libraryDirectory, platform.pathSeparator(), context) ||
       !buildPageLocation(platform, path, address)) {
     return false;
   }

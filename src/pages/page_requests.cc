@@ -35,8 +35,8 @@ void lookRequest(Platform& platform, const char* libraryDirectory) {
     showBrokenResources(platform);
     return;
   }
-  writeAndOpenPage(platform, page.bytes(), page.size(), plainPlaceholders,
-                   kPlainPlaceholderCount, context);
+  writeAndOpenPage(platform, libraryDirectory, page.bytes(), page.size(),
+                   plainPlaceholders, kPlainPlaceholderCount, context);
 }
 
 void sendRequest(Platform& platform, const char* libraryDirectory,
@@ -52,8 +52,8 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
       showBrokenResources(platform);
       return;
     }
-    writeAndOpenPage(platform, page.bytes(), page.size(), plainPlaceholders,
-                     kPlainPlaceholderCount, context);
+    writeAndOpenPage(platform, libraryDirectory, page.bytes(), page.size(),
+                     plainPlaceholders, kPlainPlaceholderCount, context);
     return;
   }
 
@@ -71,8 +71,8 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
     // Without its payload the page could only post an empty form.
     if (!buildSignedPayload(xml.data, xml.length, context)) return;
   }
-  writeAndOpenPage(platform, page.bytes(), page.size(), htmlSendPlaceholders,
-                   kHtmlSendPlaceholderCount, context);
+  writeAndOpenPage(platform, libraryDirectory, page.bytes(), page.size(),
+                   htmlSendPlaceholders, kHtmlSendPlaceholderCount, context);
 }
 
 }  // namespace ruvoreviv

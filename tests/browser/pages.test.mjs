@@ -100,13 +100,14 @@ function run(program, args, input, cwd) {
   return result;
 }
 
-// Runs the demo for one page; returns the address the library opened. The
-// library takes a configuration in the current directory, cwd, over the
-// one the demo writes beside it.
-function demo(page, cwd) {
+// Runs the demo for one page, with the library in folder (the game's by
+// default); returns the address the library opened. The library takes a
+// configuration in the current directory, cwd, over the one the demo
+// writes beside it.
+function demo(page, cwd, folder = game) {
   fs.rmSync(path.join(root, 'opened'), { force: true });
   const result = run(env('RUVOREVIV_DEMO'), ['--page', page, '--library',
-    path.join(game, path.basename(env('RUVOREVIV_LIBRARY')))], undefined, cwd);
+    path.join(folder, path.basename(env('RUVOREVIV_LIBRARY')))], undefined, cwd);
   assert.equal(result.status, 0, result.stderr);
   const opened = fs.readFileSync(path.join(root, 'opened'), 'utf8').trim();
   const expected = `file://${path.join(root, 'runtime', 'kv_vovora.html')}`;
@@ -153,7 +154,7 @@ async function open(address) {
 
 // Every image the page shows or its style sheet names, loaded and of the
 // size the page gives it (null.gif is a 1-pixel spacer shown at any size).
-async function checkImages(page, failed) {
+async function checkImages(page, failed, folder = game) {
   const report = await page.evaluate(async () => {
     const sheetUrls = [];
     for (const sheet of document.styleSheets) {
@@ -179,8 +180,9 @@ async function checkImages(page, failed) {
   assert.deepEqual(failed, []);
   const names = new Set();
   for (const image of [...report.shown, ...report.sheets]) {
-    const name = decodeURIComponent(image.src).split('/RIDORuveza/')[1];
+    const [where, name] = decodeURIComponent(image.src).split('/RIDORuveza/');
     assert.ok(name, `${image.src} is not in RIDORuveza beside the library`);
+    assert.equal(where.replace(/\/+$/, ''), `file://${folder}`);
     assert.ok(image.width > 0 && image.height > 0, `${image.src} did not load`);
     names.add(name);
   }
@@ -302,17 +304,30 @@ for (const [page, file, button, event, text] of [
 
 // Every quote, angle bracket and ampersand, and an element that would run
 // script, in every value of a configuration (put in the game's working
-// directory, which the library reads first) and in the distribution mark.
-// The addresses may hold only the apostrophe and the ampersand: with the
-// others they count as missing. Each page must be made of exactly the
-// elements and attributes of the demo's own page, run no script, and carry
-// the values whole as text and attribute values.
+// directory, which the library reads first) and in the distribution mark,
+// and a library folder whose name holds them and the parentheses of
+// "Program Files (x86)". The addresses may hold only the apostrophe and the
+// ampersand: with the others they count as missing. Each page must be made
+// of exactly the elements and attributes of the demo's own page, run no
+// script, show every image from that folder, and carry the values whole as
+// text and attribute values.
 const HOSTILE = '"\'<>&"><img src=x onerror=alert(1)>';
 const HOSTILE_SCORE_URL = "/scores.php?g='7'&h=1";
 const HOSTILE_POST_URL = "/games/post'&x.php";
 
 function quoted(text) {
   return `"${text.replace(/["/\\]/g, (c) => `\\${c}`)}"`;
+}
+
+// A copy of the game's folder under a name that holds markup.
+function hostileGame() {
+  const folder = path.join(root, 'Games "\'<>&%#? (x86)');
+  fs.mkdirSync(folder, { recursive: true });
+  fs.copyFileSync(env('RUVOREVIV_LIBRARY'),
+    path.join(folder, path.basename(env('RUVOREVIV_LIBRARY'))));
+  fs.cpSync(env('RUVOREVIV_ARTWORK'), path.join(folder, 'RIDORuveza'),
+    { recursive: true });
+  return folder;
 }
 
 function hostileFolder() {
@@ -344,6 +359,7 @@ async function skeleton(page) {
 
 test('a configuration whose every value holds markup changes no element', async () => {
   const folder = hostileFolder();
+  const library = hostileGame();
   for (const kind of ['send', 'look', 'empty']) {
     const plain = await open(demo(kind));
     const expected = await skeleton(plain.page);
@@ -352,7 +368,7 @@ test('a configuration whose every value holds markup changes no element', async 
     writeMark(HOSTILE);
     let hostile;
     try {
-      hostile = await open(demo(kind, folder));
+      hostile = await open(demo(kind, folder, library));
     } finally {
       writeMark(MARK);
     }
@@ -363,6 +379,7 @@ test('a configuration whose every value holds markup changes no element', async 
     });
     try {
       assert.deepEqual(await skeleton(hostile.page), expected, kind);
+      await checkImages(hostile.page, hostile.failed, library);
       const query = (url) => Object.fromEntries(new URL(url).searchParams);
       if (kind === 'send') {
         const action = await hostile.page.$eval('form', (f) => f.action);

@@ -5,12 +5,16 @@
 #include <stdint.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "native/config/registry_stores.h"
+#include "native/pages/page_test_support.h"
 
 namespace {
 
+using ruvoreviv::ScopedVariable;
 using ruvoreviv::TempDirectory;
 
 struct SharedObject {
@@ -33,6 +37,7 @@ using GameNew = void (*)(uint32_t);
 using ScoreAdd = void (*)(int32_t);
 using EndOk = int32_t (*)();
 using ValGet = int32_t (*)(uint32_t, uint32_t);
+using Look = void (*)();
 
 TEST(SharedObject, ExportsOnlyTheInterface) {
   SharedObject library(RUVOREVIV_SHARED_OBJECT);
@@ -88,6 +93,48 @@ TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   }
   std::filesystem::current_path(previous);
+}
+
+// The pages' images, too, stay in the library's folder as the load took it,
+// not in the current directory of the moment a page is asked for.
+TEST(SharedObject, RelativeLoadPathKeepsThePagesImagesBesideTheLibrary) {
+  TempDirectory home;
+  TempDirectory elsewhere;
+  TempDirectory user;
+  std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT,
+                             home.file("libruvoreviv.so"));
+  ruvoreviv::writeConfig(home.path(), ruvoreviv::kTestConfig);
+  const std::string runtime = user.file("runtime");
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(user.file("bin"));
+  ruvoreviv::writeFile(user.file("bin/xdg-open"), "#!/bin/sh\n");
+  std::filesystem::permissions(user.file("bin/xdg-open"),
+                               std::filesystem::perms::owner_all);
+  ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime);
+  ScopedVariable pathVariable("PATH", user.file("bin") + ":" + getenv("PATH"));
+  ScopedVariable userStore("XDG_CONFIG_HOME", user.file("config"));
+  ScopedVariable systemStore("RUVOREVIV_SYSTEM_CONFIG_DIR",
+                             user.file("system"));
+
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(home.path());
+  {
+    SharedObject library("./libruvoreviv.so");
+    std::filesystem::current_path(elsewhere.path());
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    library.get<Look>("KVVOvoraLook")();
+  }
+  std::filesystem::current_path(previous);
+
+  const std::string page = ruvoreviv::readFile(runtime + "/kv_vovora.html");
+  const std::regex image("file:///([^\"()]*)/RIDORuveza/");
+  size_t images = 0;
+  for (auto match = std::sregex_iterator(page.begin(), page.end(), image);
+       match != std::sregex_iterator(); ++match, ++images) {
+    EXPECT_EQ("/" + (*match)[1].str(), home.path() + "/");
+  }
+  EXPECT_EQ(8u, images);
 }
 
 }  // namespace

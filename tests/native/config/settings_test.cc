@@ -110,6 +110,12 @@ TEST(ApplySettingTest, CaptionNumberSelectsTheCaption) {
 // this one leaves junk there, as the Windows call is allowed to.
 class JunkOnMoreData : public FakePlatform {
  public:
+  std::vector<std::string> mapped;  // every path asked to be mapped
+
+  bool mapFile(const char* path, MapMode mode, MappedRegion* region) override {
+    mapped.push_back(path);
+    return FakePlatform::mapFile(path, mode, region);
+  }
   RegistryStatus registryQuery(RegistryHandle key, const char* name,
                                uint32_t* type, void* data,
                                uint32_t* size) override {
@@ -150,6 +156,15 @@ TEST_F(LoadSettingsTest, NoConfigurationShowsTheBoxAndLeavesTheSettings) {
   EXPECT_STREQ(kErrorBoxTitle, "Korvella VOvora error");
   EXPECT_EQ(platform.errorBoxes()[0].text, kMissingText);
   EXPECT_EQ(memcmp(&before, &loaded, sizeof loaded), 0);
+}
+
+// A library directory too long to be taken at load is empty; the name
+// joined to it would be a file at the root, where no file is looked for.
+TEST_F(LoadSettingsTest, AnUnknownLibraryDirectoryIsNotTheRoot) {
+  ScopedCurrentDirectory inside(current.path());
+  EXPECT_FALSE(loadSettings(platform, "", loaded));
+  EXPECT_EQ(platform.mapped, std::vector<std::string>{"RUvoreViv.ini"});
+  EXPECT_EQ(platform.errorBoxes().size(), 1u);
 }
 
 TEST_F(LoadSettingsTest, StartsFromZeroAndReadsTheCurrentDirectoryFirst) {

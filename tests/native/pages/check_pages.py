@@ -448,6 +448,21 @@ class HostilePages(unittest.TestCase):
                 self.assertEqual(skeleton(read_page(name).raw),
                                  skeleton(read_page("hostile/" + name).raw))
 
+    def test_images_in_the_library_folder(self):
+        folder = EXPECTED["hostile"]["libraryDirectory"].lstrip("/")
+        for name in EXPECTED["pages"]:
+            with self.subTest(page=name):
+                page = read_page("hostile/" + name)
+                sources = [image["src"] for image in page.images]
+                sources += re.findall(r"url\(([^)]*)\)", page.style)
+                self.assertEqual(8, len(sources))
+                for source in sources:
+                    self.assertTrue(source.startswith("file:///"), source)
+                    self.assertEqual(
+                        folder + "/RIDORuveza",
+                        urllib.parse.unquote(source[len("file:///"):],
+                                             encoding="latin-1").rsplit("/", 1)[0])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -247,40 +247,48 @@ TEST_F(PageRequestsTest, PathsThatDoNotFitEndTheRequestWithoutAPage) {
 
   // Blanks become three characters each and overflow appPath.
   platform.setTempDirectory(temp.path() + "/");
-  platform.setLibraryFileName("/" + std::string(100, ' ') + "/RUvoreViv.so");
-  look();
+  const std::string blanks = library.file(std::string(100, ' '));
+  std::filesystem::create_directory(blanks);
+  writeConfig(blanks, kTestConfig);
+  lookRequest(platform, blanks.c_str());
   EXPECT_TRUE(platform.shellOpens().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());
   EXPECT_TRUE(platform.errorBoxes().empty());
 }
 
+// The library's directory as the load took it, in the address form the
+// pages put after file:/// in attributes and in their style sheet's url():
+// a folder name can hold any byte but the separator.
 TEST(BuildAppPath, AddressFormOfTheLibraryDirectory) {
   std::string escaped85;
   for (int i = 0; i < 85; ++i) escaped85 += "%20";
   const struct {
     char separator;
-    std::string file;
+    std::string directory;
     bool fits;
     std::string appPath;
   } cases[] = {
-      {'\\', "C:\\Program Files\\Games\\RUvoreViv.dll", true,
-       "C:/Program%20Files/Games/"},
-      {'\\', "RUvoreViv.dll", true, ""},
-      {'\\', "C:\\A B\\C/D\\x.dll", true, "C:/A%20B/C/D/"},
-      {'/', "/opt/my games/libruvoreviv.so", true, "opt/my%20games/"},
+      {'\\', "C:\\Program Files\\Games", true, "C:/Program%20Files/Games/"},
+      {'\\', "C:", true, "C:/"},
+      {'\\', "", true, ""},  // unknown
+      {'\\', "C:\\A B\\C/D", true, "C:/A%20B/C/D/"},
+      // In an unquoted url() a parenthesis would end the address.
+      {'\\', "C:\\Program Files (x86)\\Spiele", true,
+       "C:/Program%20Files%20%28x86%29/Spiele/"},
+      {'\\', "C:\\Spi\xE9le", true, "C:/Spi\xE9le/"},
+      {'/', "/opt/my games", true, "opt/my%20games/"},
+      {'/', "/a\"b'c<d>e&f#g%h?i\\j\tk\x7F", true,
+       "a%22b%27c%3Cd%3Ee%26f%23g%25h%3Fi%5Cj%09k%7F/"},
       // "C:/", 85 blanks of three characters and "/": 259 characters.
-      {'\\', "C:\\" + std::string(85, ' ') + "\\x.dll", true,
-       "C:/" + escaped85 + "/"},
-      {'\\', "C:\\" + std::string(86, ' ') + "\\x.dll", false, ""},
+      {'\\', "C:\\" + std::string(85, ' '), true, "C:/" + escaped85 + "/"},
+      {'\\', "C:\\" + std::string(86, ' '), false, ""},
   };
   for (const auto& c : cases) {
-    PagePlatform platform;
-    platform.separator = c.separator;
-    platform.setLibraryFileName(c.file);
     ReportContext context;
     memset(context.appPath, 'x', sizeof context.appPath);
-    EXPECT_EQ(c.fits, buildAppPath(platform, context)) << c.file;
-    EXPECT_EQ(c.appPath, std::string(context.appPath)) << c.file;
+    EXPECT_EQ(c.fits, buildAppPath(c.directory.c_str(), c.separator, context))
+        << c.directory;
+    EXPECT_EQ(c.appPath, std::string(context.appPath)) << c.directory;
   }
 }
 

@@ -4,8 +4,9 @@
 //   send_levels.html     send page, three levels
 //   send_one_level.html  send page, one level
 //   no_scores.html, go_online.html
-//   hostile/             the same four pages from a configuration and a
-//                        distribution mark whose every value holds markup
+//   hostile/             the same four pages from a library folder, a
+//                        configuration and a distribution mark whose every
+//                        name and value holds markup
 //   expected.json
 #include <stdio.h>
 
@@ -75,7 +76,7 @@ std::string hostileConfig() {
 }
 
 struct Variant {
-  std::string library;  // the folder of the configuration
+  std::string library;  // the library's folder, with its configuration
   std::string distributionMark;
   bool hostile;
 };
@@ -103,7 +104,6 @@ std::string writePage(const std::string& folder, const Variant& variant,
   TempDirectory temp;
   PagePlatform platform;
   platform.distributionMark = variant.distributionMark;
-  platform.setLibraryFileName(folder + "/My Games/RUvoreViv.so");
   platform.setTempDirectory(temp.path() + "/");
   TestTable table(levels, 4, platform);
   for (const Row& row : rows) {
@@ -167,10 +167,11 @@ std::string writePages(const std::string& folder, const Variant& variant) {
 
 int run(const std::string& folder) {
   std::filesystem::create_directories(folder);
-  const Variant plain{folder + "/lib", "DM42", false};
+  const Variant plain{folder + "/My Games", "DM42", false};
   std::filesystem::create_directories(plain.library);
   writeConfig(plain.library, kTestConfig);
-  const Variant hostile{folder + "/hostile-lib", kHostile, true};
+  // A folder name may hold any byte but the slash.
+  const Variant hostile{folder + "/Games \"'<>&()%#?\\ (x86)", kHostile, true};
   std::filesystem::create_directories(hostile.library);
   writeConfig(hostile.library, hostileConfig());
 
@@ -183,7 +184,8 @@ int run(const std::string& folder) {
       ", \"machineId\": \"0123456789ABCDEF1032547698BADCFE\""
       ", \"pages\": " +
       writePages(folder, plain) +
-      ", \"hostile\": {\"scoreUrl\": " + json(kHostileScoreUrl) +
+      ", \"hostile\": {\"libraryDirectory\": " + json(hostile.library + "/") +
+      ", \"scoreUrl\": " + json(kHostileScoreUrl) +
       ", \"postUrl\": " + json(kHostilePostUrl) +
       ", \"gameName\": " + json(kHostile) +
       ", \"gameVersion\": " + json(kHostileVersion) +
