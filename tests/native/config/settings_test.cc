@@ -142,7 +142,7 @@ class LoadSettingsTest : public ::testing::Test {
 };
 
 TEST_F(LoadSettingsTest, NoConfigurationShowsTheBoxAndLeavesTheSettings) {
-  writeBytes(current.file("RUvoreViv.ini"), kUrls);  // without companion
+  writeFile(current.file("RUvoreViv.ini"), kUrls);  // without companion
   Settings before = loaded;
   EXPECT_FALSE(load());
   ASSERT_EQ(platform.errorBoxes().size(), 1u);
@@ -168,8 +168,8 @@ TEST_F(LoadSettingsTest, StartsFromZeroAndReadsTheCurrentDirectoryFirst) {
 
 TEST_F(LoadSettingsTest, WrongPairInCurrentDirectoryFallsBackToTheLibrary) {
   std::string text = std::string(kUrls) + "GName=here\n";
-  writeBytes(current.file("RUvoreViv.ini"), text);
-  writeBytes(current.file("RUvoreViv.ini.crc"),
+  writeFile(current.file("RUvoreViv.ini"), text);
+  writeFile(current.file("RUvoreViv.ini.crc"),
              littleEndian(checksumOf(text) ^ 1));
   writeConfig(library.file("RUvoreViv.ini"),
               std::string(kUrls) + "GName=library\n");
@@ -222,7 +222,7 @@ TEST_F(LoadSettingsTest, ReadsTheDistributionMark) {
 
 TEST_F(LoadSettingsTest, AMachineStoreThatCannotBeOpenedLeavesTheMarkEmpty) {
   writeConfig(library.file("RUvoreViv.ini"), kUrls);
-  writeBytes(stores.system.file("file"), "x");
+  writeFile(stores.system.file("file"), "x");
   ScopedVariable unusable("RUVOREVIV_SYSTEM_CONFIG_DIR",
                           stores.system.file("file"));
   ASSERT_TRUE(load());

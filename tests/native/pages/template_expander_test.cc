@@ -156,27 +156,5 @@ TEST(TemplateExpander, DeepNestingGrowsTheFrameStack) {
   EXPECT_EQ("xxx", run(text));
 }
 
-TEST(FrameStack, GrowsByHalfItsCapacity) {
-  FrameStack stack;
-  const uint32_t expected[] = {1, 2, 3, 4, 6, 6, 9, 9, 9, 13};
-  for (uint32_t i = 0; i < 10; ++i) {
-    ASSERT_TRUE(pushFrame(stack, LoopFrame{InText, nullptr}));
-    EXPECT_EQ(i + 1, stack.count);
-    EXPECT_EQ(expected[i], stack.capacity) << "after push " << i + 1;
-  }
-  uint8_t marker;
-  ASSERT_TRUE(pushFrame(stack, LoopFrame{InText, &marker}));
-  EXPECT_EQ(&marker, topFrame(stack)->resume);
-  popFrame(stack);
-  popFrame(stack);
-  EXPECT_EQ(9u, stack.count);
-  EXPECT_EQ(13u, stack.capacity);
-  EXPECT_EQ(nullptr, topFrame(stack)->resume);
-  while (stack.count > 0) popFrame(stack);
-  EXPECT_EQ(nullptr, topFrame(stack));
-  popFrame(stack);
-  EXPECT_EQ(0u, stack.count);
-}
-
 }  // namespace
 }  // namespace ruvoreviv

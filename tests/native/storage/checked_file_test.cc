@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fake_platform.h"
 #include "storage/data_files.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
+#include "support/current_directory.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -34,8 +37,8 @@ TEST(MappedFile, OpensWholeFilesAndWritesViewsBack) {
   FakePlatform fake;
   std::string path = directory.file("data");
   std::string empty = directory.file("empty");
-  writeBytes(path, "hello");
-  writeBytes(empty, "");
+  writeFile(path, "hello");
+  writeFile(empty, "");
 
   MappedFile file(fake);
   EXPECT_FALSE(file.open(directory.file("missing").c_str(), MapMode::Read));
@@ -84,8 +87,8 @@ TEST(CheckedFile, LibraryDirectoryComesFirstAndAnInvalidFileThereIsFinal) {
   for (const auto& c : cases) {
     TempDirectory library, current;
     FakePlatform fake;
-    if (c.inLibrary) writeBytes(library.file("g.sav"), *c.inLibrary);
-    if (c.inCurrent) writeBytes(current.file("g.sav"), *c.inCurrent);
+    if (c.inLibrary) writeFile(library.file("g.sav"), *c.inLibrary);
+    if (c.inCurrent) writeFile(current.file("g.sav"), *c.inCurrent);
     std::string directory = c.longDirectory
                                 ? library.path() + "/" + std::string(255, 'x')
                                 : library.path();
@@ -104,7 +107,7 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   ScopedCurrentDirectory inside(current.path());
   ScoreRecord record = patternRecord(7);
   ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"));
-  EXPECT_EQ(readBytes(library.file("g.sav")),
+  EXPECT_EQ(readFile(library.file("g.sav")),
             sealBytes("ST_3", recordBytes(record)));
   EXPECT_EQ(library.entries(), std::vector<std::string>{"g.sav"});
   EXPECT_TRUE(current.entries().empty());
@@ -138,11 +141,11 @@ TEST(CheckedFile, PathsThatDoNotFitAreRefused) {
 TEST(CheckedFile, LoaderRejections) {
   TempDirectory directory;
   FakePlatform fake;
-  TestTable written(fake, 3, 10);
+  TestTable written(3, 10);
   written.fill(100, "Writer");
   ASSERT_TRUE(writeTableFile(fake, directory.path().c_str(), written.table,
                              kTableFileName));
-  const Bytes valid = readBytes(directory.file(kTableFileName));
+  const Bytes valid = readFile(directory.file(kTableFileName));
   ASSERT_EQ(valid.size(), 2452u);
 
   auto edit = [&](auto change) {
@@ -179,8 +182,8 @@ TEST(CheckedFile, LoaderRejections) {
        edited([](Bytes& f) { setWord(f, 16, 0x80000000u); })},
   };
   for (const auto& c : cases) {
-    writeBytes(directory.file(kTableFileName), c.file);
-    TestTable reader(fake, 3, 10);
+    writeFile(directory.file(kTableFileName), c.file);
+    TestTable reader(3, 10);
     reader.fill(500, "Reader");
     const Bytes before = reader.snapshot();
     EXPECT_FALSE(readTableFile(fake, directory.path().c_str(), reader.table,
@@ -195,7 +198,7 @@ TEST(CheckedFile, LoaderRejections) {
   const Bytes games[] = {valid,
                          sealBytes("ST_3", recordBytes(record).substr(0, 75))};
   for (const Bytes& file : games) {
-    writeBytes(directory.file("g.sav"), file);
+    writeFile(directory.file("g.sav"), file);
     bool read;
     EXPECT_EQ(readGame(fake, directory.path(), "g.sav", &read),
               recordBytes(patternRecord(999)));

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "common/text_field.h"
+#include "fakes/fake_platform.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -22,11 +24,11 @@ class DataFiles : public ::testing::Test {
 };
 
 TEST_F(DataFiles, TableFileLayout) {
-  TestTable table(fake, 3, 10);
+  TestTable table(3, 10);
   table.fill(1, "Somebody");
   ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
 
-  Bytes file = readBytes(tablePath());
+  Bytes file = readFile(tablePath());
   ASSERT_EQ(file.size(), 2452u);
   EXPECT_EQ(file, sealBytes("HS_3", file.substr(12)));
   EXPECT_EQ(wordAt(file, 12), 3u);
@@ -44,14 +46,14 @@ TEST_F(DataFiles, TableFileLayout) {
 TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
   ScoreRecord record = patternRecord(42);
   ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"));
-  Bytes file = readBytes(directory.file("RUvoreViv_Ann.sav"));
+  Bytes file = readFile(directory.file("RUvoreViv_Ann.sav"));
   EXPECT_EQ(file, sealBytes("ST_3", recordBytes(record)));
 
   ScoreRecord back{};
   ASSERT_TRUE(readGameFile(fake, dir(), back, "RUvoreViv_Ann.sav"));
   EXPECT_EQ(recordBytes(back), recordBytes(record));
   // Bytes after the record are ignored.
-  writeBytes(directory.file("long.sav"),
+  writeFile(directory.file("long.sav"),
              sealBytes("ST_3", recordBytes(record) + "tail"));
   back = ScoreRecord{};
   ASSERT_TRUE(readGameFile(fake, dir(), back, "long.sav"));
@@ -61,7 +63,7 @@ TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
 // Read into a table of any dimensions: the common area comes from the file
 // through its slots, everything else stays as created, the dimensions stay.
 TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
-  TestTable stored(fake, 3, 10);
+  TestTable stored(3, 10);
   stored.fill(1, "Stored");
   // A full 32-byte name, without a terminator in the record.
   memcpy(stored.table.grid[11].name, "0123456789abcdef0123456789ABCDEF", 32);
@@ -72,8 +74,8 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
   } cases[] = {{3, 10}, {2, 5}, {4, 12}, {1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.levels << " x " << c.entries);
-    TestTable reader(fake, c.levels, c.entries);
-    TestTable fresh(fake, c.levels, c.entries);
+    TestTable reader(c.levels, c.entries);
+    TestTable fresh(c.levels, c.entries);
     ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
     EXPECT_EQ(reader.table.levelCount, c.levels);
     EXPECT_EQ(reader.table.entriesPerLevel, c.entries);
@@ -101,9 +103,9 @@ TEST_F(DataFiles, StoredDimensionOfZeroStillReplacesLastName) {
     setWord(payload, 4, 10);
     setWord(payload, offset - 12, 0);
     payload.replace(8, 3, "Zed");
-    writeBytes(tablePath(), sealBytes("HS_3", payload));
+    writeFile(tablePath(), sealBytes("HS_3", payload));
 
-    TestTable reader(fake, 3, 10);
+    TestTable reader(3, 10);
     reader.fill(9, "Before");
     Bytes entries = reader.snapshot().substr(40);
     ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
@@ -114,18 +116,18 @@ TEST_F(DataFiles, StoredDimensionOfZeroStillReplacesLastName) {
 
 // Without a grid nothing is written, and the file on disk stays as it was.
 TEST_F(DataFiles, TableWithoutGridWritesNothing) {
-  writeBytes(tablePath(), "earlier");
+  writeFile(tablePath(), "earlier");
   ScoreTable none{};
   fake.resetFileCalls();
   EXPECT_FALSE(writeTableFile(fake, dir(), none, kTableFileName));
   EXPECT_EQ(fake.fileCallCount(), 0u);
-  EXPECT_EQ(readBytes(tablePath()), "earlier");
+  EXPECT_EQ(readFile(tablePath()), "earlier");
 }
 
 // A saved file replaces the earlier one while a reader still has it
 // mapped; the reader keeps the bytes it mapped.
 TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
-  TestTable table(fake, 3, 10);
+  TestTable table(3, 10);
   table.fill(1, "Old");
   ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
   MappedFile reader(fake);
@@ -136,7 +138,7 @@ TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
   ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
             mapped);
-  EXPECT_EQ(readBytes(tablePath()).substr(20, 3), "New");
+  EXPECT_EQ(readFile(tablePath()).substr(20, 3), "New");
 }
 
 }  // namespace

@@ -6,20 +6,19 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
-#include "pages/signed_payload.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
 #include "storage/mapped_file.h"
 #include "storage/rot_xor_checksum.h"
+#include "support/files.h"
+#include "support/signed_document.h"
 
 namespace ruvoreviv {
 namespace {
@@ -34,17 +33,6 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "'";
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct ToolRun {
@@ -351,19 +339,10 @@ class VerifyPayloadTest : public ToolTest {
           "<Level>1</Level><PTime type=\"text\">10</PTime><MKNum "
           "type=\"text\">2</MKNum><KKNum type=\"text\">3</KKNum><MLen "
           "type=\"text\">4</MLen></Score></Data>\r\n";
-      payload = sign(document);
+      payload = signDocument(document);
       if (payload.find("++++", 32) != std::string::npos) break;
     }
     ASSERT_NE(std::string::npos, payload.find("////", 32));
-  }
-
-  static std::string sign(const std::string& text) {
-    ReportContext context;
-    EXPECT_TRUE(
-        buildSignedPayload(reinterpret_cast<const uint8_t*>(text.data()),
-                           static_cast<uint32_t>(text.size()), context));
-    return std::string(reinterpret_cast<const char*>(context.payload),
-                       context.payloadLength);
   }
 
   static std::string formEscaped(const std::string& value) {
