@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "support/files.h"
 #include "wine/library_under_test.h"
 
 namespace {
@@ -267,7 +268,7 @@ class HooksTest : public ::testing::Test {
   Activity savedActivity() {
     if (!gameSave_("Input")) return Activity{0, 0, 0, 0, false};
     std::string bytes =
-        wine_test::fileBytes(directory_.file("RUvoreViv_Input.sav"));
+        ruvoreviv::readFile(directory_.file("RUvoreViv_Input.sav"));
     if (bytes.size() != 88) return Activity{0, 0, 0, 0, false};
     return activityAt(bytes, 12);
   }
@@ -275,7 +276,7 @@ class HooksTest : public ::testing::Test {
   // The best entry of level 0 in the table file: the first word of the
   // slot list after the 52-byte header is its record's offset.
   Activity tableActivity() {
-    std::string bytes = wine_test::fileBytes(directory_.file("RUvoreViv.sav"));
+    std::string bytes = ruvoreviv::readFile(directory_.file("RUvoreViv.sav"));
     return activityAt(bytes, wordAt(bytes, 52));
   }
 
