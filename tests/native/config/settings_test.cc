@@ -170,7 +170,7 @@ TEST_F(LoadSettingsTest, WrongPairInCurrentDirectoryFallsBackToTheLibrary) {
   std::string text = std::string(kUrls) + "GName=here\n";
   writeFile(current.file("RUvoreViv.ini"), text);
   writeFile(current.file("RUvoreViv.ini.crc"),
-             littleEndian(checksumOf(text) ^ 1));
+            littleEndian(checksumOf(text) ^ 1));
   writeConfig(library.file("RUvoreViv.ini"),
               std::string(kUrls) + "GName=library\n");
   ASSERT_TRUE(load());

@@ -54,7 +54,7 @@ TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
   EXPECT_EQ(recordBytes(back), recordBytes(record));
   // Bytes after the record are ignored.
   writeFile(directory.file("long.sav"),
-             sealBytes("ST_3", recordBytes(record) + "tail"));
+            sealBytes("ST_3", recordBytes(record) + "tail"));
   back = ScoreRecord{};
   ASSERT_TRUE(readGameFile(fake, dir(), back, "long.sav"));
   EXPECT_EQ(recordBytes(back), recordBytes(record));

@@ -64,8 +64,8 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
       // Only a removal that keeps failing may leave the temporary file.
       auto firstFailed = calls.begin() + (n - 1);
       if (faultInjected) {
-        faulted.insert(firstFailed, mode == FaultMode::Once ? firstFailed + 1
-                                                            : calls.end());
+        faulted.insert(firstFailed,
+                       mode == FaultMode::Once ? firstFailed + 1 : calls.end());
       }
       bool removalFailed =
           faultInjected && mode == FaultMode::FromThenOn &&
@@ -80,19 +80,19 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
             directory.file(std::string(kTableFileName) + ".tmp"));
       }
       if (!faultInjected) {
-        printf("[ fault loop ] %s: %u calls in a save, %u left the "
-               "temporary file\n",
-               modeName, n - 1, leftovers);
+        printf(
+            "[ fault loop ] %s: %u calls in a save, %u left the "
+            "temporary file\n",
+            modeName, n - 1, leftovers);
         break;
       }
     }
     // Every kind of call a save makes failed at least once; the removal
     // of the temporary file runs only after a failure, so only a fault that
     // stays armed reaches it.
-    std::set<FileCall> expected{FileCall::Create, FileCall::Seek,
-                                FileCall::Write,  FileCall::Position,
-                                FileCall::Flush,  FileCall::Map,
-                                FileCall::Replace};
+    std::set<FileCall> expected{
+        FileCall::Create, FileCall::Seek, FileCall::Write,  FileCall::Position,
+        FileCall::Flush,  FileCall::Map,  FileCall::Replace};
     if (mode == FaultMode::FromThenOn) expected.insert(FileCall::Remove);
     EXPECT_EQ(faulted, expected) << modeName;
   }

@@ -17,6 +17,7 @@
 #include "support/config_pair.h"
 #include "support/current_directory.h"
 #include "support/files.h"
+#include "support/upper_hex.h"
 #include "wine/library_under_test.h"
 
 namespace pages_test {
@@ -182,11 +183,8 @@ inline std::string systemMd5Hex(const std::string& bytes) {
     if (CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()),
                       static_cast<DWORD>(bytes.size()), 0) &&
         CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
-      static const char kDigits[] = "0123456789ABCDEF";
-      for (BYTE b : digest) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-      }
+      out = ruvoreviv::upperHex(
+          std::string(reinterpret_cast<const char*>(digest), size));
     }
     CryptDestroyHash(hash);
   }
