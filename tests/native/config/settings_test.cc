@@ -83,14 +83,23 @@ TEST(ApplySettingTest, CaptionNumberSelectsTheCaption) {
     const char* key;
     int caption;  // -1: no caption changes
   } cases[] = {
-      {"VOvoraLvl3", 3},  {"VOvoraLvl03", 3},
-      {"vovoralvl3", 3},  {"VOVORALVL7", 7},
-      {"VOvoraLvl12", 9}, {"VOvoraLvl-1", 9},
-      {"VOvoraLvl-0", 0}, {"VOvoraLvl", 0},
-      {"VOvoraLvl 5", 5}, {"VOvoraLvl+4", 4},
-      {"VOvoraLvl2b", 2}, {"VOvoraLvlx", 0},
-      {"VOvoraLvl9", 9},  {"VOvoraLvl99999999999999999999", 9},
-      {"VOvoraLv3", -1},  {"VOvoraLv", -1},
+      {"VOvoraLvl3", 3},
+      {"VOvoraLvl03", 3},
+      {"vovoralvl3", 3},
+      {"VOVORALVL7", 7},
+      {"VOvoraLvl12", 9},
+      {"VOvoraLvl-1", 9},
+      {"VOvoraLvl-0", 0},
+      {"VOvoraLvl", 0},
+      {"VOvoraLvl 5", 5},
+      {"VOvoraLvl+4", 4},
+      {"VOvoraLvl2b", 2},
+      {"VOvoraLvlx", 0},
+      {"VOvoraLvl9", 9},
+      {"VOvoraLvl10", 9},
+      {"VOvoraLv3", -1},
+      {"VOvoraLv", -1},
+      {"VOvoraLvl99999999999999999999", 9},
   };
   for (const Case& c : cases) {
     Settings actual = freshSettings();

@@ -17,6 +17,9 @@ TEST(SanitiseName, KeepsAsciiLettersAndDigitsOnly) {
       {"Player-One", "Player_One"},
       {"R2-D2 v1.0!", "R2_D2_v1_0_"},
       {"Ren\xe9\tX", "Ren__X"},
+      // The ends of each range, then the byte just outside each end.
+      {"09AZaz", "09AZaz"},
+      {"/:@[`{", "______"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "fakes/fake_platform.h"
 #include "storage/data_files.h"
 #include "storage/mapped_file.h"
@@ -113,6 +116,44 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   EXPECT_TRUE(current.entries().empty());
 }
 
+// A save writes its payload, forces it to the disk, seals the header
+// through a mapping and only then puts the file in the target's place.
+TEST(CheckedFile, SaveIsFlushedBeforeItReplacesTheTarget) {
+  TempDirectory directory;
+  FakePlatform fake;
+  TestTable table(3, 10);
+  table.fill(1, "Order");
+  const std::function<bool()> saves[] = {
+      [&] {
+        return writeTableFile(fake, directory.path().c_str(), table.table,
+                              kTableFileName);
+      },
+      [&] {
+        return writeGameFile(fake, directory.path().c_str(),
+                             table.table.grid[0], "g.sav");
+      },
+  };
+  for (const auto& save : saves) {
+    fake.resetFileCalls();
+    ASSERT_TRUE(save());
+    std::vector<FileCall> steps;
+    size_t lastPayloadCall = 0, flush = 0;
+    for (size_t i = 0; i < fake.fileCalls().size(); ++i) {
+      FileCall call = fake.fileCalls()[i];
+      if (call == FileCall::Write || call == FileCall::Seek ||
+          call == FileCall::Position) {
+        lastPayloadCall = i;
+      } else {
+        if (call == FileCall::Flush) flush = i;
+        steps.push_back(call);
+      }
+    }
+    EXPECT_EQ(steps, (std::vector<FileCall>{FileCall::Create, FileCall::Flush,
+                                            FileCall::Map, FileCall::Replace}));
+    EXPECT_LT(lastPayloadCall, flush);
+  }
+}
+
 // A target path or its temporary twin that does not fit 260 bytes, or no
 // directory at all, is refused before any file is touched.
 TEST(CheckedFile, PathsThatDoNotFitAreRefused) {
@@ -154,6 +195,14 @@ TEST(CheckedFile, LoaderRejections) {
     return file;
   };
   auto edited = [&](auto change) { return reseal(edit(change)); };
+  // The offset table alone, every slot pointing at offset 52, cut short so
+  // that the last slot crosses the end by missing bytes; resealed. Read on
+  // past the end as zeros, that slot would point inside the file.
+  auto slotsCutShort = [&](uint32_t missing) {
+    Bytes file = valid.substr(0, 52 + 4 * 30);
+    for (uint32_t k = 0; k < 30; ++k) setWord(file, 52 + 4 * k, 52);
+    return reseal(file.substr(0, file.size() - missing));
+  };
   struct {
     const char* what;
     Bytes file;
@@ -167,6 +216,9 @@ TEST(CheckedFile, LoaderRejections) {
       {"a game file", sealBytes("ST_3", valid.substr(12))},
       {"empty", ""},
       {"11 bytes", valid.substr(0, 11)},
+      // Read on past the end as zeros, the size field would match.
+      {"11 bytes whose size field, cut short, reads 11",
+       Bytes("HS_3", 4) + littleEndian(0) + Bytes("\x0B\0\0", 3)},
       {"a header alone", sealBytes("HS_3", "")},
       {"no room for lastName", sealBytes("HS_3", valid.substr(12, 39))},
       {"the last record crosses the end",
@@ -174,6 +226,10 @@ TEST(CheckedFile, LoaderRejections) {
       {"a record offset that wraps",
        edited([](Bytes& f) { setWord(f, 52 + 4 * 5, 0xFFFFFFF0u); })},
       {"slots beyond the end", edited([](Bytes& f) { setWord(f, 16, 1000); })},
+      {"the last slot crosses the end by 1 byte", slotsCutShort(1)},
+      {"the last slot crosses the end by 2 bytes", slotsCutShort(2)},
+      {"the last slot crosses the end by 3 bytes", slotsCutShort(3)},
+      {"the last slot crosses the end by 4 bytes", slotsCutShort(4)},
       // 4 x slot wraps to 0 in 32 bits: level 1 would read slot 0.
       {"a slot offset that wraps",
        edited([](Bytes& f) { setWord(f, 16, 0x40000000u); })},

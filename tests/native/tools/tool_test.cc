@@ -180,6 +180,18 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
          return resealed(b);
        },
        "layout"},
+      {"the last slot crossing the end by a byte, checksum renewed",
+       [&] {
+         // Read on past the end, the last slot would point inside.
+         std::string b = original.substr(0, 52 + 4 * 30);
+         for (size_t slot = 52; slot < b.size(); slot += 4) {
+           setWord(b, slot, 52);
+         }
+         b.pop_back();
+         setWord(b, 8, static_cast<uint32_t>(b.size()));
+         return resealed(b);
+       },
+       "layout"},
       // 2^31 x 2^31 slots: four bytes each come to 2^64, which wraps to 0.
       // Every slot inside the file is sound, so a check that trusted the
       // wrapped size would walk on past the end of the file.
