@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -105,6 +106,11 @@ inline const char* fileCallName(FileCall call) {
       return "removeFile";
   }
   return "?";
+}
+
+// Names the call in test failure messages.
+inline void PrintTo(FileCall call, std::ostream* out) {
+  *out << fileCallName(call);
 }
 
 enum class FaultMode { Once, FromThenOn };

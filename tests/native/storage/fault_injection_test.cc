@@ -61,12 +61,13 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
       EXPECT_EQ(state, saved ? newTable.snapshot() : oldState)
           << "failed at " << fileCallName(calls[n - 1]);
 
-      // Only a removal that keeps failing may leave the temporary file.
       auto firstFailed = calls.begin() + (n - 1);
       if (faultInjected) {
         faulted.insert(firstFailed,
                        mode == FaultMode::Once ? firstFailed + 1 : calls.end());
       }
+
+      // Only a removal that keeps failing may leave the temporary file.
       bool removalFailed =
           faultInjected && mode == FaultMode::FromThenOn &&
           std::find(firstFailed, calls.end(), FileCall::Remove) != calls.end();
