@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
 #include "support/files.h"
 
 namespace ruvoreviv {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "fakes/fake_platform.h"
 #include "scores/score_table.h"
+#include "storage/file_layout.h"
 
 namespace ruvoreviv {
 
@@ -31,10 +31,13 @@ inline std::string recordBytes(const ScoreRecord& record) {
 
 class TestTable {
  public:
-  // Every entry empty and named "Nobody"; lastName is the fake's user.
+  // The dimensions and lastName, as the table file stores them after its
+  // CheckedFile header: the head of a snapshot.
+  static constexpr size_t kHeadSize = kTableHeaderSize - kCheckedHeaderSize;
+
+  // Every entry empty and named "Nobody", lastName "Player".
   TestTable(uint32_t levels, uint32_t entries) {
-    FakePlatform user;
-    create(table, entries, levels, "Nobody", user);
+    create(table, entries, levels, "Nobody", 1000, "Player");
   }
   ~TestTable() { release(table); }
   TestTable(const TestTable&) = delete;
@@ -66,7 +69,7 @@ class TestTable {
   }
   // Dimensions, lastName and every entry, as bytes to compare.
   std::string snapshot() const {
-    std::string bytes(reinterpret_cast<const char*>(&table), 40);
+    std::string bytes(reinterpret_cast<const char*>(&table), kHeadSize);
     for (uint32_t k = 0; k < count(); ++k) bytes += recordBytes(table.grid[k]);
     return bytes;
   }

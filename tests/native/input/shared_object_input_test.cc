@@ -8,6 +8,7 @@
 
 #include "fakes/fake_platform.h"
 #include "gtest/gtest.h"
+#include "storage/file_layout.h"
 #include "support/files.h"
 
 namespace {
@@ -48,8 +49,8 @@ TEST(SharedObjectInput, EventLoopFeedsTheGameInProgress) {
   dlclose(library);
 
   std::string bytes = readFile(home.file("RUvoreViv_Linux.sav"));
-  ASSERT_EQ(bytes.size(), 88u);
-  const size_t record = 12;
+  ASSERT_EQ(bytes.size(), ruvoreviv::kGameFileSize);
+  const size_t record = ruvoreviv::kCheckedHeaderSize;
   EXPECT_EQ(wordAt(bytes, record + 8), 1u);    // level
   EXPECT_EQ(wordAt(bytes, record + 64), 11u);  // mousePathLength
   EXPECT_EQ(wordAt(bytes, record + 68), 2u);   // mouseClickCount

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "common/hex_upper.h"
 #include "support/signed_document.h"
 
 namespace ruvoreviv {

@@ -86,7 +86,7 @@ std::string run(const std::string& text) {
   strcpy(context.appPath, "C:/Games/");
   ByteBuffer out;
   expand(reinterpret_cast<const uint8_t*>(text.data()),
-         static_cast<uint32_t>(text.size()), appendBytes, &out, kTable,
+         static_cast<uint32_t>(text.size()), appendToBuffer, &out, kTable,
          sizeof kTable / sizeof kTable[0], &context);
   return std::string(reinterpret_cast<const char*>(out.data), out.length);
 }

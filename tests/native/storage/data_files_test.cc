@@ -6,6 +6,7 @@
 
 #include "common/text_field.h"
 #include "fakes/fake_platform.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
 #include "support/test_table.h"
@@ -23,29 +24,51 @@ class DataFiles : public ::testing::Test {
   FakePlatform fake;
 };
 
+// The names everything else uses stand for the places files already on
+// disk have their fields at.
+TEST(FileLayout, NamesTheStoredPlaces) {
+  EXPECT_EQ(kMagicOffset, 0u);
+  EXPECT_EQ(kChecksumOffset, 4u);
+  EXPECT_EQ(kFileSizeOffset, 8u);
+  EXPECT_EQ(kCheckedHeaderSize, 12u);
+  EXPECT_EQ(kLevelCountOffset, 12u);
+  EXPECT_EQ(kEntriesPerLevelOffset, 16u);
+  EXPECT_EQ(kLastNameOffset, 20u);
+  EXPECT_EQ(kTableHeaderSize, 52u);
+  EXPECT_EQ(kTableEntrySize, 80u);
+  EXPECT_EQ(kGameFileSize, 88u);
+}
+
 TEST_F(DataFiles, TableFileLayout) {
   TestTable table(3, 10);
   table.fill(1, "Somebody");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
 
   Bytes file = readFile(tablePath());
   ASSERT_EQ(file.size(), 2452u);
-  EXPECT_EQ(file, sealBytes("HS_3", file.substr(12)));
-  EXPECT_EQ(wordAt(file, 12), 3u);
-  EXPECT_EQ(wordAt(file, 16), 10u);
-  EXPECT_EQ(file.substr(20, 32), Bytes("Somebody") + Bytes(24, '\0'));
-  EXPECT_EQ(wordAt(file, 52), 172u);
-  EXPECT_EQ(wordAt(file, 52 + 4 * 29), 2376u);
+  EXPECT_EQ(file, sealBytes("HS_3", file.substr(kCheckedHeaderSize)));
+  EXPECT_EQ(wordAt(file, kLevelCountOffset), 3u);
+  EXPECT_EQ(wordAt(file, kEntriesPerLevelOffset), 10u);
+  EXPECT_EQ(file.substr(kLastNameOffset, 32),
+            Bytes("Somebody") + Bytes(24, '\0'));
+  const uint32_t firstRecord = kTableHeaderSize + kSlotSize * 30;
+  EXPECT_EQ(firstRecord, 172u);
+  EXPECT_EQ(wordAt(file, kTableHeaderSize), firstRecord);
+  EXPECT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * 29), 2376u);
   for (uint32_t k = 0; k < 30; ++k) {
-    ASSERT_EQ(wordAt(file, 52 + 4 * k), 172 + 76 * k);
-    EXPECT_EQ(file.substr(172 + 76 * k, 76), recordBytes(table.table.grid[k]))
+    const uint32_t record = firstRecord + kStoredRecordSize * k;
+    ASSERT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * k), record);
+    EXPECT_EQ(file.substr(record, kStoredRecordSize),
+              recordBytes(table.table.grid[k]))
         << k;
   }
 }
 
 TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
   ScoreRecord record = patternRecord(42);
-  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"));
+  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"))
+      << failureText(fake);
   Bytes file = readFile(directory.file("RUvoreViv_Ann.sav"));
   EXPECT_EQ(file, sealBytes("ST_3", recordBytes(record)));
 
@@ -67,7 +90,8 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
   stored.fill(1, "Stored");
   // A full 32-byte name, without a terminator in the record.
   memcpy(stored.table.grid[11].name, "0123456789abcdef0123456789ABCDEF", 32);
-  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName))
+      << failureText(fake);
 
   struct {
     uint32_t levels, entries;
@@ -97,20 +121,20 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
 }
 
 TEST_F(DataFiles, StoredDimensionOfZeroStillReplacesLastName) {
-  for (uint32_t offset : {12u, 16u}) {
-    Bytes payload(40, '\0');
-    setWord(payload, 0, 3);
-    setWord(payload, 4, 10);
-    setWord(payload, offset - 12, 0);
-    payload.replace(8, 3, "Zed");
-    writeFile(tablePath(), sealBytes("HS_3", payload));
+  for (uint32_t offset : {kLevelCountOffset, kEntriesPerLevelOffset}) {
+    Bytes file = sealBytes("HS_3", Bytes(TestTable::kHeadSize, '\0'));
+    setWord(file, kLevelCountOffset, 3);
+    setWord(file, kEntriesPerLevelOffset, 10);
+    setWord(file, offset, 0);
+    file.replace(kLastNameOffset, 3, "Zed");
+    writeFile(tablePath(), reseal(file));
 
     TestTable reader(3, 10);
     reader.fill(9, "Before");
-    Bytes entries = reader.snapshot().substr(40);
+    Bytes entries = reader.snapshot().substr(TestTable::kHeadSize);
     ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
     EXPECT_STREQ(reader.table.lastName, "Zed");
-    EXPECT_EQ(reader.snapshot().substr(40), entries);
+    EXPECT_EQ(reader.snapshot().substr(TestTable::kHeadSize), entries);
   }
 }
 
@@ -129,16 +153,18 @@ TEST_F(DataFiles, TableWithoutGridWritesNothing) {
 TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
   TestTable table(3, 10);
   table.fill(1, "Old");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   MappedFile reader(fake);
   ASSERT_TRUE(reader.open(tablePath().c_str(), MapMode::Read));
   Bytes mapped(reinterpret_cast<char*>(reader.view()), reader.length());
 
   table.fill(2, "New");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
             mapped);
-  EXPECT_EQ(readFile(tablePath()).substr(20, 3), "New");
+  EXPECT_EQ(readFile(tablePath()).substr(kLastNameOffset, 3), "New");
 }
 
 }  // namespace

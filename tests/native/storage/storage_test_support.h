@@ -3,7 +3,8 @@
 
 #include <stdint.h>
 
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
+#include "storage/file_layout.h"
 #include "support/files.h"
 
 namespace ruvoreviv {
@@ -13,13 +14,14 @@ inline Bytes sealBytes(const char* magic, const Bytes& payload) {
   Bytes file(magic, 4);
   file += littleEndian(
       rotXorChecksum(payload.data(), static_cast<uint32_t>(payload.size())));
-  file += littleEndian(static_cast<uint32_t>(12 + payload.size()));
+  file += littleEndian(
+      static_cast<uint32_t>(kCheckedHeaderSize + payload.size()));
   return file + payload;
 }
 
 // Seals the file again after its payload was edited.
 inline Bytes reseal(const Bytes& file) {
-  return sealBytes(file.data(), file.substr(12));
+  return sealBytes(file.data(), file.substr(kCheckedHeaderSize));
 }
 
 }  // namespace ruvoreviv
