@@ -10,10 +10,13 @@
 
 #include "fakes/fake_platform.h"
 #include "native/config/registry_stores.h"
-#include "native/pages/page_test_support.h"
+#include "support/config_pair.h"
+#include "support/current_directory.h"
+#include "support/files.h"
 
 namespace {
 
+using ruvoreviv::ScopedCurrentDirectory;
 using ruvoreviv::ScopedVariable;
 using ruvoreviv::TempDirectory;
 
@@ -51,8 +54,7 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
   TempDirectory elsewhere;
   std::filesystem::path copy = home.file("libruvoreviv.so");
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(elsewhere.path());
+  ScopedCurrentDirectory inside(elsewhere.path());
   {
     SharedObject library(copy.string());
     ASSERT_NE(library.handle, nullptr) << dlerror();
@@ -69,7 +71,6 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
   ASSERT_NE(library.handle, nullptr) << dlerror();
   library.get<Init>("KVVOvoraInit")(3, 2, nullptr);
   EXPECT_EQ(library.get<ValGet>("KVVOvoraValGet")(0, 1), 77);
-  std::filesystem::current_path(previous);
 }
 
 // Loaded through a relative path, as with LD_LIBRARY_PATH=., the library
@@ -79,11 +80,10 @@ TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
   TempDirectory elsewhere;
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT,
                              home.file("libruvoreviv.so"));
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(home.path());
+  ScopedCurrentDirectory atHome(home.path());
   {
     SharedObject library("./libruvoreviv.so");
-    std::filesystem::current_path(elsewhere.path());
+    ScopedCurrentDirectory away(elsewhere.path());
     ASSERT_NE(library.handle, nullptr) << dlerror();
     library.get<Init>("KVVOvoraInit")(3, 2, nullptr);
     library.get<GameNew>("KVVOvoraGameNew")(0);
@@ -92,7 +92,6 @@ TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
     EXPECT_TRUE(std::filesystem::exists(home.file("RUvoreViv.sav")));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   }
-  std::filesystem::current_path(previous);
 }
 
 // The pages' images, too, stay in the library's folder as the load took it,
@@ -103,7 +102,8 @@ TEST(SharedObject, RelativeLoadPathKeepsThePagesImagesBesideTheLibrary) {
   TempDirectory user;
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT,
                              home.file("libruvoreviv.so"));
-  ruvoreviv::writeConfig(home.path(), ruvoreviv::kTestConfig);
+  ASSERT_TRUE(ruvoreviv::writeConfig(home.file("RUvoreViv.ini"),
+                                     "VOvoraUrl=/scores\nVOvoraPostUrl=/post\n"));
   const std::string runtime = user.file("runtime");
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -116,16 +116,13 @@ TEST(SharedObject, RelativeLoadPathKeepsThePagesImagesBesideTheLibrary) {
   ScopedVariable userStore("XDG_CONFIG_HOME", user.file("config"));
   ScopedVariable systemStore("RUVOREVIV_SYSTEM_CONFIG_DIR",
                              user.file("system"));
-
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(home.path());
   {
+    ScopedCurrentDirectory atHome(home.path());
     SharedObject library("./libruvoreviv.so");
-    std::filesystem::current_path(elsewhere.path());
+    ScopedCurrentDirectory away(elsewhere.path());
     ASSERT_NE(library.handle, nullptr) << dlerror();
     library.get<Look>("KVVOvoraLook")();
   }
-  std::filesystem::current_path(previous);
 
   const std::string page = ruvoreviv::readFile(runtime + "/kv_vovora.html");
   const std::regex image("file:///([^\"()]*)/RIDORuveza/");

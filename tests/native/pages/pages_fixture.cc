@@ -105,7 +105,7 @@ std::string writePage(const std::string& folder, const Variant& variant,
   PagePlatform platform;
   platform.distributionMark = variant.distributionMark;
   platform.setTempDirectory(temp.path() + "/");
-  TestTable table(levels, 4, platform);
+  TestTable table(levels, 4);
   for (const Row& row : rows) {
     ScoreRecord& record = table.set(row.level, row.index, row.name, row.score);
     record.playTimeMs = row.playTime;
@@ -169,11 +169,11 @@ int run(const std::string& folder) {
   std::filesystem::create_directories(folder);
   const Variant plain{folder + "/My Games", "DM42", false};
   std::filesystem::create_directories(plain.library);
-  writeConfig(plain.library, kTestConfig);
+  writeConfig(plain.library + "/RUvoreViv.ini", kTestConfig);
   // A folder name may hold any byte but the slash.
   const Variant hostile{folder + "/Games \"'<>&()%#?\\ (x86)", kHostile, true};
   std::filesystem::create_directories(hostile.library);
-  writeConfig(hostile.library, hostileConfig());
+  writeConfig(hostile.library + "/RUvoreViv.ini", hostileConfig());
 
   std::string expected =
       "{\"libraryDirectory\": " + json(folder + "/My Games/") +
