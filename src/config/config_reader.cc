@@ -65,8 +65,7 @@ void deliver(ByteBuffer& key, ByteBuffer& value, PairHandler handler,
 
 DecodedText::~DecodedText() { free(owned); }
 
-bool configCodePage(const uint8_t* text, uint32_t length,
-                    uint32_t* codePage) {
+bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage) {
   *codePage = kDefaultCodePage;
   uint32_t count = length / 2;
   if (count < kPrefixUnits) return true;

@@ -16,7 +16,6 @@
 #include "common/little_endian.h"
 #include "common/text_field.h"
 #include "config/settings.h"
-#include "storage/file_layout.h"
 #include "pages/placeholders.h"
 #include "pages/report_context.h"
 #include "pages/signed_payload.h"
@@ -24,6 +23,7 @@
 #include "platform/platform_wrapper.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 
 namespace ruvoreviv {
 namespace {
@@ -81,8 +81,7 @@ void tableSeeds(const fs::path& out, const fs::path& scratch,
        {Shape{"three-levels", 3, 10}, Shape{"one-entry", 1, 1},
         Shape{"empty", 2, 5}, Shape{"ten-levels", 10, 1}}) {
     ScoreTable table{};
-    if (!create(table, shape.entries, shape.levels, "Nobody", 1000,
-                "Player")) {
+    if (!create(table, shape.entries, shape.levels, "Nobody", 1000, "Player")) {
       exit(1);
     }
     fill(table, 0, 0, "Anna \"A&B\" <1>", 3000);
@@ -200,9 +199,9 @@ void registrySeeds(const fs::path& out, const fs::path& scratch) {
     }
     std::string lower = value.name;
     for (char& c : lower) c = static_cast<char>(tolower(c));
-    const std::string file = readFile(
-        scratch / "ruvoreviv/registry/software/zuzodezavar/dirozizer" /
-        ("=" + lower));
+    const std::string file =
+        readFile(scratch / "ruvoreviv/registry/software/zuzodezavar/dirozizer" /
+                 ("=" + lower));
     writeSeed(out, "registry_fuzz",
               std::string("value-") + (value.name[0] ? value.name : "default"),
               subkey + '\0' + value.name + '\0' + file);
@@ -219,14 +218,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
     return 2;
   }
-  const char* base = getenv("TMPDIR");
-  std::string scratch = std::string(base != nullptr && base[0] == '/'
-                                        ? base
-                                        : "/tmp") +
-                        "/ruvoreviv-seeds-XXXXXX";
+  std::error_code error;
+  std::string scratch =
+      (fs::temp_directory_path(error) / "ruvoreviv-seeds-XXXXXX").string();
   if (mkdtemp(scratch.data()) == nullptr) return 1;
   const fs::path out = argv[1];
-  std::error_code error;
   fs::remove_all(out, error);
   ruvoreviv::SeedPlatform platform;
   ruvoreviv::tableSeeds(out, scratch, platform);

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemoryFilePlatform platform;
   if (size == 0) return 0;
   const std::string file =
-      data[0] & 1 ? std::string(reinterpret_cast<const char*>(data + 1),
-                                size - 1)
-                  : sealedFile(kGameMagic, data + 1, size - 1);
+      data[0] & 1
+          ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+          : sealedFile(kGameMagic, data + 1, size - 1);
   platform.setFile("dir/RUvoreViv_Anna.sav",
                    reinterpret_cast<const uint8_t*>(file.data()), file.size());
   ScoreRecord record;
@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  if (file.size() < kGameFileSize ||
-      memcmp(file.data(), kGameMagic, 4) != 0 ||
+  if (file.size() < kGameFileSize || memcmp(file.data(), kGameMagic, 4) != 0 ||
       memcmp(&record, file.data() + kCheckedHeaderSize, sizeof record) != 0) {
     abort();
   }

@@ -57,8 +57,8 @@ bool encodedName(const std::string& name) {
         return false;
       }
       i += 2;
-    } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '_' || c == '-')) {
+    } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                 c == '-')) {
       return false;
     }
   }
@@ -100,10 +100,10 @@ uint32_t loadWord(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = getenv("TMPDIR");
-  std::string folder = std::string(base != nullptr && base[0] == '/' ? base
-                                                                     : "/tmp") +
-                       "/ruvoreviv-registry-fuzz-XXXXXX";
+  std::error_code error;
+  std::string folder =
+      (fs::temp_directory_path(error) / "ruvoreviv-registry-fuzz-XXXXXX")
+          .string();
   if (mkdtemp(folder.data()) == nullptr) abort();
   root = folder;
   atexit(removeRoot);

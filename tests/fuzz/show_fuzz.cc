@@ -47,12 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     file = sealedFile(mode & 2 ? kGameMagic : kTableMagic, data + 1, size - 1);
   }
-  const char* path =
-      mode & 4 ? "dir/RUvoreViv_Anna.sav" : "dir/RUvoreViv.sav";
+  const char* path = mode & 4 ? "dir/RUvoreViv_Anna.sav" : "dir/RUvoreViv.sav";
   platform.setFile(path, reinterpret_cast<const uint8_t*>(file.data()),
                    file.size());
-  const FileKind expected =
-      mode & 8 ? FileKind::Unknown : kindByName(path);
+  const FileKind expected = mode & 8 ? FileKind::Unknown : kindByName(path);
 
   FileReport report = examineBytes(path, file, expected, platform);
   for (const FileCheck& check : report.checks) {

@@ -128,9 +128,8 @@ bool loadContents(const std::string& path, FileReport& report,
       1, static_cast<uint32_t>((report.bytes.size() - kTableHeaderSize) /
                                kTableEntrySize));
   uint32_t entries = std::min(report.entriesPerLevel, room);
-  uint32_t levels = entries == 0
-                        ? 0
-                        : std::min(report.levelCount, room / entries);
+  uint32_t levels =
+      entries == 0 ? 0 : std::min(report.levelCount, room / entries);
   ScoreTable table{};
   // A file without entries is read into a table without a grid, from
   // which the reader still takes lastName.

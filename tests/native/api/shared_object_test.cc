@@ -102,8 +102,8 @@ TEST(SharedObject, RelativeLoadPathKeepsThePagesImagesBesideTheLibrary) {
   TempDirectory user;
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT,
                              home.file("libruvoreviv.so"));
-  ASSERT_TRUE(ruvoreviv::writeConfig(home.file("RUvoreViv.ini"),
-                                     "VOvoraUrl=/scores\nVOvoraPostUrl=/post\n"));
+  ASSERT_TRUE(ruvoreviv::writeConfig(
+      home.file("RUvoreViv.ini"), "VOvoraUrl=/scores\nVOvoraPostUrl=/post\n"));
   const std::string runtime = user.file("runtime");
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);

@@ -78,8 +78,8 @@ TEST(ConfigTextTest, CodePageLineIsReadLikeStrtolWithinTheText) {
   Bytes text = utf16(u"//codepage 1251");
   auto copy = exactCopy(text);
   uint32_t codePage = 0;
-  EXPECT_TRUE(configCodePage(copy.get(),
-                             static_cast<uint32_t>(text.size() - 2), &codePage));
+  EXPECT_TRUE(configCodePage(copy.get(), static_cast<uint32_t>(text.size() - 2),
+                             &codePage));
   EXPECT_EQ(codePage, 125u);
 }
 

@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <thread>
-
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "config_test_support.h"
 #include "platform/platform.h"
@@ -201,7 +200,8 @@ TEST(PosixRegistryTest, AWriteRemovesTheTemporaryFilesOfKilledWriters) {
       }
     }
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + kill % 7 * 300));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(500 + kill % 7 * 300));
     ::kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
@@ -213,7 +213,8 @@ TEST(PosixRegistryTest, AWriteRemovesTheTemporaryFilesOfKilledWriters) {
   std::ofstream(key + "/" + live) << "x";
   const timespec twoMinutesAgo[2] = {{time(nullptr) - 120, 0},
                                      {time(nullptr) - 120, 0}};
-  ASSERT_EQ(0, utimensat(AT_FDCWD, (key + "/" + old).c_str(), twoMinutesAgo, 0));
+  ASSERT_EQ(0,
+            utimensat(AT_FDCWD, (key + "/" + old).c_str(), twoMinutesAgo, 0));
 
   ASSERT_TRUE(writeValue(RegistryRoot::CurrentUser, kSubkey, "DataID",
                          kRegistryBinary, id));

@@ -204,9 +204,8 @@ TEST_F(LoadSettingsTest, WrongPairInCurrentDirectoryFallsBackToTheLibrary) {
 }
 
 TEST_F(LoadSettingsTest, AnEmptyAddressEndsTheLoadSilently) {
-  for (const char* text :
-       {"VOvoraUrl=http://score\n", "VOvoraPostUrl=/post\n",
-        "VOvoraUrl=\nVOvoraPostUrl=/post\n"}) {
+  for (const char* text : {"VOvoraUrl=http://score\n", "VOvoraPostUrl=/post\n",
+                           "VOvoraUrl=\nVOvoraPostUrl=/post\n"}) {
     writeConfig(library.file("RUvoreViv.ini"), text);
     EXPECT_FALSE(load()) << text;
   }
@@ -238,8 +237,8 @@ TEST_F(LoadSettingsTest, AnAddressOfTheWrongKindCountsAsMissing) {
   };
   for (const Case& c : cases) {
     writeConfig(library.file("RUvoreViv.ini"),
-                std::string("VOvoraUrl=") + c.scoreUrl + "\nVOvoraPostUrl=" +
-                    c.postUrl + "\n");
+                std::string("VOvoraUrl=") + c.scoreUrl +
+                    "\nVOvoraPostUrl=" + c.postUrl + "\n");
     EXPECT_EQ(load(), c.accepted) << c.scoreUrl << " " << c.postUrl;
   }
   // A blank inside needs quotes; an unquoted value loses only its ends.

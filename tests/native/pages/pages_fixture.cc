@@ -84,11 +84,11 @@ struct Variant {
 const char* caption(uint32_t level, bool hostile) {
   static const char* captions[] = {"Easy", "Hard", "", "", "",
                                    "",     "",     "", "", "Master & <Co>"};
-  static const std::string hostileCaptions[] = {
-      std::string("E") + kHostile, std::string("H") + kHostile,
-      std::string("M") + kHostile};
+  static const std::string hostileCaptions[] = {std::string("E") + kHostile,
+                                                std::string("H") + kHostile,
+                                                std::string("M") + kHostile};
   if (hostile) {
-    return level == 0 ? hostileCaptions[0].c_str()
+    return level == 0   ? hostileCaptions[0].c_str()
            : level == 1 ? hostileCaptions[1].c_str()
            : level >= 9 ? hostileCaptions[2].c_str()
                         : "";
@@ -157,8 +157,7 @@ std::string writePages(const std::string& folder, const Variant& variant) {
   return "{\"send_levels.html\": " +
          writePage(folder, variant, "send_levels.html", 3, withZero, false) +
          ", \"send_one_level.html\": " +
-         writePage(folder, variant, "send_one_level.html", 1, oneLevel,
-                   false) +
+         writePage(folder, variant, "send_one_level.html", 1, oneLevel, false) +
          ", \"no_scores.html\": " +
          writePage(folder, variant, "no_scores.html", 2, {}, false) +
          ", \"go_online.html\": " +

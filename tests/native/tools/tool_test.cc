@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "common/rot_xor_checksum.h"
 #include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
@@ -267,9 +267,9 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
       storeLittleEndian(bytes + kTableHeaderSize + kSlotSize * slot, record);
     }
     if (shared) memcpy(bytes + record, shared, kStoredRecordSize);
-    storeLittleEndian(bytes + kChecksumOffset,
-                      rotXorChecksum(bytes + kCheckedHeaderSize,
-                                     size - kCheckedHeaderSize));
+    storeLittleEndian(
+        bytes + kChecksumOffset,
+        rotXorChecksum(bytes + kCheckedHeaderSize, size - kCheckedHeaderSize));
     return b;
   };
   std::string table = directory.file(kTableFileName);
