@@ -23,8 +23,7 @@ bool positionReported = false;
 }  // namespace
 }  // namespace ruvoreviv
 
-RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraMouseEventAdd(int32_t x, int32_t y,
-                                                           bool buttonRelease) {
+void KVVOvoraMouseEventAdd(int32_t x, int32_t y, bool buttonRelease) {
   using namespace ruvoreviv;
   CurrentGame& game = libraryState().game;
   if (!positionReported || game.lastCursorPos.x != reportedPosition.x ||
@@ -37,7 +36,7 @@ RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraMouseEventAdd(int32_t x, int32_t y,
   positionReported = true;
 }
 
-RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraKeyDownAdd(bool repeat) {
+void KVVOvoraKeyDownAdd(bool repeat) {
   using namespace ruvoreviv;
   countKeyboardMessage(libraryState().game,
                        repeat ? kRepeatedKeyDown : kFirstKeyDown, platform());
