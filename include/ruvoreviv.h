@@ -142,10 +142,11 @@ RUVOREVIV_API bool RUVOREVIV_CALL KVVOvoraGameLoad(uint32_t level,
 
 /* @4. Ends the game: enters it, under the last name, into the list of its
  * level by score (a tie goes to the newcomer) and writes RUvoreViv.sav.
- * Returns its place, 0 for the best, or -1 when it did not make the list
- * (a score of 0, or no table). The game in progress stays as it is: call
- * KVVOvoraGameNew for the next one. To let the player type a name, rename
- * the entry at the returned place with KVVOvoraNameSet. */
+ * Returns its place, 0 for the best, or -1 when every entry of its level
+ * scores higher (or there is no table, or no such level). Empty entries
+ * score 0, so any game makes a list that is not full. The game in progress
+ * stays as it is: call KVVOvoraGameNew for the next one. To let the player
+ * type a name, rename the entry at the returned place with KVVOvoraNameSet. */
 RUVOREVIV_API int32_t RUVOREVIV_CALL KVVOvoraGameEndOk(void);
 
 /* ---- The score pages --------------------------------------------------- */
