@@ -12,6 +12,7 @@
 
 static void list(void) {
   uint32_t level, index;
+  bool restored;
   KVVOvoraInit(KIT_ENTRIES, KIT_LEVELS, "Nobody");
   printf("%u levels of %u entries, last name \"%s\"\n",
          (unsigned)KVVOvoraComplNumbGet(), (unsigned)KVVOvoraVOvoraNumbGet(),
@@ -23,8 +24,8 @@ static void list(void) {
              (int)KVVOvoraValGet(index, level));
     }
   }
-  printf("game of Rita: %s, score %d\n",
-         KVVOvoraGameLoad(0u, "Rita") ? "restored" : "missing",
+  restored = KVVOvoraGameLoad(0u, "Rita");
+  printf("game of Rita: %s, score %d\n", restored ? "restored" : "missing",
          (int)KVVOvoraGameScoreGet());
   KVVOvoraFInit();
 }
