@@ -1,13 +1,13 @@
-# cmake -DRUN=<wine command> -DDRIVER=<exe> -DGAME_DIR=<dir> -DTOOL=<exe> -P ...
-# Plays the example game with the driver, then checks the entry the game
-# left in its table file against what the driver did.
-file(REMOVE ${GAME_DIR}/RUvoreViv.sav)
-file(GLOB stale ${GAME_DIR}/RUvoreViv_*.sav)
+# cmake "-DPLAY=<command that plays the game>" -DGAME_DIR=<dir> -DTOOL=<exe>
+#       [-DRUN=<command prefix that runs the tool>] -P example_game_played.cmake
+# Plays the example game with a driver, which reports what it did (score,
+# clicks, keys, name), then checks the entry the game left in its table
+# file against that, through the kit's ruvoreviv show --json.
+file(GLOB stale ${GAME_DIR}/RUvoreViv*.sav)
 if(stale)
   file(REMOVE ${stale})
 endif()
-string(REPLACE "/" "\\" game "Z:${GAME_DIR}/click-target.exe")
-execute_process(COMMAND ${RUN} ${DRIVER} ${game}
+execute_process(COMMAND ${PLAY}
   RESULT_VARIABLE status OUTPUT_VARIABLE played ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the driver failed (${status}):\n${played}\n${err}")
@@ -30,10 +30,16 @@ string(JSON entry_name GET "${entry}" name)
 foreach(field score mouseClickCount keyboardCount mousePathLength playTimeMs)
   string(JSON entry_${field} GET "${entry}" ${field})
 endforeach()
+# "keys N+": at least N, where the system's key repeat decides how many.
+set(keys_match EQUAL)
+if(keys MATCHES "^([0-9]+)\\+$")
+  set(keys ${CMAKE_MATCH_1})
+  set(keys_match GREATER_EQUAL)
+endif()
 if(NOT entry_name STREQUAL name OR NOT entry_score EQUAL score OR
    NOT entry_mouseClickCount EQUAL clicks OR
-   NOT entry_keyboardCount EQUAL keys OR entry_mousePathLength LESS 100 OR
-   entry_playTimeMs LESS 1)
+   NOT entry_keyboardCount ${keys_match} keys OR
+   entry_mousePathLength LESS 100 OR entry_playTimeMs LESS 1)
   message(FATAL_ERROR "the best entry of level 1 is\n${entry}\nnot "
           "${name} with ${score} points, ${clicks} clicks, ${keys} repeated keys")
 endif()
