@@ -125,20 +125,27 @@ int game_key(Game* game, int key) {
   switch (key) {
     case KEY_ESCAPE:
       return 0;
-    case KEY_NEW_GAME: case 'n': case 'N':
+    case KEY_NEW_GAME:
+    case 'n':
+    case 'N':
       new_game(game, game->level);
       break;
-    case '1': case '2': case '3':
+    case '1':
+    case '2':
+    case '3':
       new_game(game, (uint32_t)(key - '1'));
       break;
-    case 's': case 'S':
+    case 's':
+    case 'S':
       if (game->phase == PHASE_PLAYING) {
         char saved[48];
         saved_game_name(game, saved, sizeof saved);
-        show_progress(game, KVVOvoraGameSave(saved) ? "Saved: " : "Not saved: ");
+        show_progress(game,
+                      KVVOvoraGameSave(saved) ? "Saved: " : "Not saved: ");
       }
       break;
-    case 'l': case 'L': {
+    case 'l':
+    case 'L': {
       /* Without a saved game the library starts a new one of this level. */
       char saved[48];
       bool restored;
@@ -151,15 +158,18 @@ int game_key(Game* game, int key) {
       show_progress(game, restored ? "Restored: " : "No saved game: ");
       break;
     }
-    case 'h': case 'H':
+    case 'h':
+    case 'H':
       game->phase = game->phase == PHASE_SCORES ? PHASE_PLAYING : PHASE_SCORES;
       snprintf(game->status, sizeof game->status, "Level %u high scores",
                (unsigned)game->level + 1);
       break;
-    case 'o': case 'O':
+    case 'o':
+    case 'O':
       KVVOvoraLook(); /* the portal's page, in the browser */
       break;
-    case 'p': case 'P':
+    case 'p':
+    case 'P':
       KVVOvoraSend(); /* the page that posts the results to the portal */
       break;
   }

@@ -7,26 +7,26 @@
 #include <stdint.h>
 
 enum {
-  LEVELS = 3,          /* easy, medium, hard: a grid of 3x3, 4x4, 5x5 cells */
-  ENTRIES = 10,        /* high-score entries per level */
-  TARGETS = 8,         /* targets to hit in one game */
-  STATUS_HEIGHT = 40,  /* the status line above the playing field */
-  FIELD_SIZE = 400     /* the square playing field, in pixels */
+  LEVELS = 3,         /* easy, medium, hard: a grid of 3x3, 4x4, 5x5 cells */
+  ENTRIES = 10,       /* high-score entries per level */
+  TARGETS = 8,        /* targets to hit in one game */
+  STATUS_HEIGHT = 40, /* the status line above the playing field */
+  FIELD_SIZE = 400    /* the square playing field, in pixels */
 };
 
 typedef enum {
-  PHASE_PLAYING,  /* click the red cell */
-  PHASE_NAME,     /* the game made the list: the player types a name */
-  PHASE_SCORES    /* the level's high-score list */
+  PHASE_PLAYING, /* click the red cell */
+  PHASE_NAME,    /* the game made the list: the player types a name */
+  PHASE_SCORES   /* the level's high-score list */
 } Phase;
 
 typedef struct {
   Phase phase;
   uint32_t level;
   int hits, misses;
-  int target;      /* the cell to click, row by row from the top left */
+  int target; /* the cell to click, row by row from the top left */
   uint32_t random;
-  int32_t place;   /* where the finished game went in its level's list */
+  int32_t place; /* where the finished game went in its level's list */
   char name[32];
   char status[96]; /* what the front end shows in the status line and title */
 } Game;

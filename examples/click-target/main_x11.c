@@ -21,17 +21,20 @@ static void draw(Display* display, Window window, GC gc) {
   char line[64];
 
   XSetForeground(display, gc, WhitePixel(display, DefaultScreen(display)));
-  XFillRectangle(display, window, gc, 0, 0, FIELD_SIZE, STATUS_HEIGHT + FIELD_SIZE);
+  XFillRectangle(display, window, gc, 0, 0, FIELD_SIZE,
+                 STATUS_HEIGHT + FIELD_SIZE);
   XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
-  XDrawString(display, window, gc, 8, 24, game.status, (int)strlen(game.status));
+  XDrawString(display, window, gc, 8, 24, game.status,
+              (int)strlen(game.status));
   for (i = 0; game.phase == PHASE_PLAYING && i < cells * cells; ++i) {
     XSetForeground(display, gc, i == game.target ? target : empty);
     XFillRectangle(display, window, gc, (i % cells) * size + 2,
-                   STATUS_HEIGHT + (i / cells) * size + 2,
-                   (unsigned)size - 4, (unsigned)size - 4);
+                   STATUS_HEIGHT + (i / cells) * size + 2, (unsigned)size - 4,
+                   (unsigned)size - 4);
   }
   for (i = 0; game.phase != PHASE_PLAYING &&
-              game_score_line(&game, i, line, sizeof line); ++i) {
+              game_score_line(&game, i, line, sizeof line);
+       ++i) {
     XDrawString(display, window, gc, 40, STATUS_HEIGHT + 26 + 24 * i, line,
                 (int)strlen(line));
   }
@@ -72,9 +75,9 @@ int main(void) {
   window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
                                FIELD_SIZE, STATUS_HEIGHT + FIELD_SIZE, 0, 0,
                                WhitePixel(display, DefaultScreen(display)));
-  XSelectInput(display, window, ExposureMask | KeyPressMask | KeyReleaseMask |
-                                    ButtonPressMask | ButtonReleaseMask |
-                                    PointerMotionMask);
+  XSelectInput(display, window,
+               ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                   ButtonReleaseMask | PointerMotionMask);
   close_request = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &close_request, 1);
   /* Held keys then repeat as presses without releases in between. */
@@ -93,10 +96,12 @@ int main(void) {
         if (event.xexpose.count == 0) draw(display, window, gc);
         break;
       case MotionNotify:
-        KVVOvoraMouseEventAdd(event.xmotion.x_root, event.xmotion.y_root, false);
+        KVVOvoraMouseEventAdd(event.xmotion.x_root, event.xmotion.y_root,
+                              false);
         break;
       case ButtonPress:
-        KVVOvoraMouseEventAdd(event.xbutton.x_root, event.xbutton.y_root, false);
+        KVVOvoraMouseEventAdd(event.xbutton.x_root, event.xbutton.y_root,
+                              false);
         break;
       case ButtonRelease: /* buttons 4 to 7 are the wheel's */
         KVVOvoraMouseEventAdd(event.xbutton.x_root, event.xbutton.y_root,

@@ -12,9 +12,10 @@
 namespace ruvoreviv::tools {
 
 int usageError(const char* command, const std::string& problem) {
-  const char* synopsis = strcmp(command, "sign-config") == 0 ? RUVOREVIV_SIGN_CONFIG_SYNOPSIS
-                         : strcmp(command, "show") == 0      ? RUVOREVIV_SHOW_SYNOPSIS
-                                                             : RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS;
+  const char* synopsis =
+      strcmp(command, "sign-config") == 0 ? RUVOREVIV_SIGN_CONFIG_SYNOPSIS
+      : strcmp(command, "show") == 0      ? RUVOREVIV_SHOW_SYNOPSIS
+                                          : RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS;
   fprintf(stderr,
           "ruvoreviv %s: %s\nusage: ruvoreviv %s\n'ruvoreviv %s --help' "
           "tells more.\n",
@@ -60,7 +61,8 @@ void printUsage(FILE* out) {
           "      standard input) and print the score document\n"
           "\n"
           "'ruvoreviv COMMAND --help' tells more about each.\n",
-          RUVOREVIV_SIGN_CONFIG_SYNOPSIS, RUVOREVIV_SHOW_SYNOPSIS, RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS);
+          RUVOREVIV_SIGN_CONFIG_SYNOPSIS, RUVOREVIV_SHOW_SYNOPSIS,
+          RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS);
 }
 
 }  // namespace

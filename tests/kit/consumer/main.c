@@ -19,9 +19,8 @@ static void list(void) {
          KVVOvoraLastNameGet());
   for (level = 0; level < KIT_LEVELS; ++level) {
     for (index = 0; index < KIT_ENTRIES; ++index) {
-      printf("level %u place %u: \"%s\" %d\n", (unsigned)level,
-             (unsigned)index, KVVOvoraNameGet(index, level),
-             (int)KVVOvoraValGet(index, level));
+      printf("level %u place %u: \"%s\" %d\n", (unsigned)level, (unsigned)index,
+             KVVOvoraNameGet(index, level), (int)KVVOvoraValGet(index, level));
     }
   }
   restored = KVVOvoraGameLoad(0u, "Rita");

@@ -7,10 +7,9 @@
 typedef void* HANDLE;
 __declspec(dllimport) void WINAPI ExitProcess(unsigned int code);
 __declspec(dllimport) HANDLE WINAPI GetStdHandle(unsigned long which);
-__declspec(dllimport) int WINAPI WriteFile(HANDLE file, const void* bytes,
-                                           unsigned long count,
-                                           unsigned long* written,
-                                           void* overlapped);
+__declspec(dllimport) int WINAPI
+    WriteFile(HANDLE file, const void* bytes, unsigned long count,
+              unsigned long* written, void* overlapped);
 
 static void say(const char* text) {
   unsigned long length = 0, written;

@@ -8,8 +8,8 @@ static bool same(const char* a, const char* b) {
   return *a == *b;
 }
 
-#define CHECK(condition) \
-  do {                   \
+#define CHECK(condition)                 \
+  do {                                   \
     if (!(condition)) return #condition; \
   } while (0)
 
@@ -57,8 +57,8 @@ void kit_session_write(void) {
     uint32_t level;
     int32_t score;
     const char* name;
-  } games[] = {{0u, 500, "Ann"},   {0u, 900, "Ben"},   {1u, 300, "Cleo"},
-               {2u, 1200, "Dan"},  {2u, 1200, "Eve"},  {0u, 650, "Fay"},
+  } games[] = {{0u, 500, "Ann"},   {0u, 900, "Ben"},  {1u, 300, "Cleo"},
+               {2u, 1200, "Dan"},  {2u, 1200, "Eve"}, {0u, 650, "Fay"},
                {1u, 40, "G\xE9za"}};
   unsigned i;
   KVVOvoraInit(KIT_ENTRIES, KIT_LEVELS, "Nobody");
@@ -68,7 +68,8 @@ void kit_session_write(void) {
     KVVOvoraGameNew(games[i].level);
     KVVOvoraGameScoreAdd(games[i].score);
     place = KVVOvoraGameEndOk();
-    if (place >= 0) KVVOvoraNameSet((uint32_t)place, games[i].name, games[i].level);
+    if (place >= 0)
+      KVVOvoraNameSet((uint32_t)place, games[i].name, games[i].level);
   }
   KVVOvoraGameNew(2u);
   KVVOvoraGameScoreAdd(777);

@@ -43,7 +43,8 @@ std::string titleAfter(const std::string& before, const char* what) {
     if (now != before) return now;
     Sleep(5);
   }
-  fail(std::string("the game did not answer ") + what + "; its title: " + before);
+  fail(std::string("the game did not answer ") + what +
+       "; its title: " + before);
 }
 
 // The number after a label in the title, such as "score 30"; -1 without.
@@ -62,13 +63,15 @@ int hitsIn(const std::string& text) {
 }
 
 void send(INPUT* inputs, UINT count) {
-  if (SendInput(count, inputs, sizeof(INPUT)) != count) fail("SendInput failed");
+  if (SendInput(count, inputs, sizeof(INPUT)) != count)
+    fail("SendInput failed");
 }
 
 void moveTo(LONG x, LONG y) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  int width = GetSystemMetrics(SM_CXSCREEN),
+      height = GetSystemMetrics(SM_CYSCREEN);
   // Rounded up: the system maps back with x * width / 65536, rounded down.
   input.mi.dx = (x * 65536 + width - 1) / width;
   input.mi.dy = (y * 65536 + height - 1) / height;
@@ -135,7 +138,8 @@ std::string hitTargets(int cellsPerRow, int hits) {
 
 bool endsWith(const std::string& text, const char* end) {
   size_t length = strlen(end);
-  return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+  return text.size() >= length &&
+         text.compare(text.size() - length, length, end) == 0;
 }
 
 BOOL CALLBACK findGameWindow(HWND candidate, LPARAM process) {
@@ -166,16 +170,19 @@ int main(int argc, char** argv) {
     fail("cannot start " + game);
   }
   WaitForInputIdle(process.hProcess, 10000);
-  for (DWORD start = GetTickCount(); !window && GetTickCount() - start < 10000;) {
+  for (DWORD start = GetTickCount();
+       !window && GetTickCount() - start < 10000;) {
     EnumWindows(findGameWindow, static_cast<LPARAM>(process.dwProcessId));
     if (!window) Sleep(20);
   }
   if (!window) fail("the game shows no window");
-  for (int attempt = 0; attempt < 100 && GetForegroundWindow() != window; ++attempt) {
+  for (int attempt = 0; attempt < 100 && GetForegroundWindow() != window;
+       ++attempt) {
     SetForegroundWindow(window);
     Sleep(20);
   }
-  if (GetForegroundWindow() != window) fail("the game is not in the foreground");
+  if (GetForegroundWindow() != window)
+    fail("the game is not in the foreground");
   ClientToScreen(window, &origin);
 
   // Level 1 has 3 cells a row. Three hits, then save, a new game, restore.
@@ -199,7 +206,8 @@ int main(int argc, char** argv) {
   // A key held through three auto-repeats counts 3.
   pressKey(VK_SHIFT, 3);
   now = hitTargets(3, 8);
-  if (now.find("Place 1 with ") == std::string::npos) fail("not placed first: " + now);
+  if (now.find("Place 1 with ") == std::string::npos)
+    fail("not placed first: " + now);
   int score = numberAfter(now, "with ");
 
   while (!endsWith(now, "name: _")) now = typeKey(VK_BACK, "Backspace");
@@ -208,7 +216,8 @@ int main(int argc, char** argv) {
     now = typeKey(static_cast<WORD>(toupper(*c)), "a letter", isupper(*c));
   }
   now = typeKey(VK_RETURN, "Enter");
-  if (now.find("Level 1.") == std::string::npos) fail("no list after the name: " + now);
+  if (now.find("Level 1.") == std::string::npos)
+    fail("no list after the name: " + now);
 
   pressKey(VK_ESCAPE);
   if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
