@@ -48,6 +48,13 @@ void verifyPayload(const std::vector<std::string>& arguments,
 
 }  // namespace
 
+// The tool's usage reports live beside its main(); the target hands the
+// command only sound arguments, so reaching one would be a finding.
+namespace ruvoreviv::tools {
+int usageError(const char*, const std::string&) { abort(); }
+std::string describeOperands(const std::vector<std::string>&) { abort(); }
+}  // namespace ruvoreviv::tools
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
   const std::string input(reinterpret_cast<const char*>(data), size);
