@@ -2,7 +2,8 @@
 # Builds both libraries and runs every test: the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
 # while, the benchmarks once (they print ratios, they assert nothing), then
-# the Windows DLL's tests under wine on a virtual X display.
+# the Windows DLL's tests under wine on a virtual X display, and the DLL's
+# benchmark under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +27,5 @@ build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 cmake --build build/win32 -j"$jobs"
-xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1
+xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 -LE bench
+ctest --test-dir build/win32 -L bench --output-on-failure --verbose

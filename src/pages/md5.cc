@@ -131,10 +131,11 @@ void consumeBlocks(uint32_t state[4], const uint8_t* blocks, size_t count) {
 #undef RUVOREVIV_MD5_G
 #undef RUVOREVIV_MD5_F
 
-// A clear the compiler may not drop as a dead store.
+// A clear the compiler may not drop as a dead store: the empty statement
+// after it claims to read the memory.
 void wipe(void* bytes, size_t count) {
-  volatile uint8_t* next = static_cast<volatile uint8_t*>(bytes);
-  while (count-- > 0) *next++ = 0;
+  memset(bytes, 0, count);
+  __asm__ __volatile__("" : : "r"(bytes) : "memory");
 }
 
 }  // namespace
