@@ -8,14 +8,14 @@ namespace {
 const char kAlphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Four characters in text order, written with one store.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "four characters go out in one little-endian word");
+
+// Four characters in text order, written with one store, which the
+// compiler keeps even where it optimises for size.
 inline void storeCharacters(char* out, uint32_t first, uint32_t second,
                             uint32_t third, uint32_t fourth) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint32_t word = first | second << 8 | third << 16 | fourth << 24;
-#else
-  uint32_t word = first << 24 | second << 16 | third << 8 | fourth;
-#endif
   memcpy(out, &word, 4);
 }
 

@@ -2,26 +2,16 @@
 
 #include <string.h>
 
+#include "common/little_endian.h"
+
 namespace ruvoreviv {
 namespace {
 
 // The 64 steps are written out, as RFC 1321 lists them: each shift, each
 // constant and each word index is then fixed in the code, where a loop over
 // tables would choose the round, the word, the shift and the constant at
-// run time on every step. The 16 words of a block are loaded once.
-
-inline uint32_t loadLittleEndian(const uint8_t* bytes) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  uint32_t word;
-  memcpy(&word, bytes, 4);  // one plain load
-  return word;
-#else
-  return static_cast<uint32_t>(bytes[0]) |
-         static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 |
-         static_cast<uint32_t>(bytes[3]) << 24;
-#endif
-}
+// run time on every step. The 16 words of a block are loaded once (the
+// byte-wise little-endian load compiles to one plain load on x86).
 
 // The four round functions in forms with one operation fewer than their
 // definitions: F = (b & c) | (~b & d), G = (b & d) | (c & ~d).

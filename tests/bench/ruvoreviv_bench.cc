@@ -29,6 +29,7 @@
 
 #include "api/input_exports.h"
 #include "bench/paired_rounds.h"
+#include "common/rot_xor_checksum.h"
 #include "config/settings.h"
 #include "fakes/fake_platform.h"
 #include "native/pages/page_test_support.h"
@@ -39,7 +40,6 @@
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 extern char** environ;
 
@@ -82,7 +82,8 @@ void TableSave(benchmark::State& state) {
   FakePlatform platform;
   TempDirectory directory;
   ScoreTable table{};
-  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench", platform);
+  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench",
+         platform.tickCount(), "bench");
   for (auto _ : state) {
     writeTableFile(platform, directory.path().c_str(), table, kTableFileName);
   }
@@ -95,7 +96,8 @@ void TableLoad(benchmark::State& state) {
   FakePlatform platform;
   TempDirectory directory;
   ScoreTable table{};
-  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench", platform);
+  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench",
+         platform.tickCount(), "bench");
   writeTableFile(platform, directory.path().c_str(), table, kTableFileName);
   for (auto _ : state) {
     readTableFile(platform, directory.path().c_str(), table, kTableFileName);

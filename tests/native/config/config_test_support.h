@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 

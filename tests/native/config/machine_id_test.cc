@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "config/machine_id.h"
 #include "config/registry_key.h"
-#include "config/settings.h"
 #include "config_test_support.h"
 #include "fakes/fake_platform.h"
 #include "registry_stores.h"

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/error_box_title.h"
 #include "config/registry_key.h"
 #include "config_test_support.h"
 #include "fakes/fake_platform.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kMissingText[] =
     "Can't open config - missed \"ruvoreviv.ini\" file";
-constexpr char kTitle[] = "Korvella VOvora error";
 constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=http://post\n";
 
 Settings freshSettings() {
@@ -146,7 +146,8 @@ TEST_F(LoadSettingsTest, NoConfigurationShowsTheBoxAndLeavesTheSettings) {
   Settings before = loaded;
   EXPECT_FALSE(load());
   ASSERT_EQ(platform.errorBoxes().size(), 1u);
-  EXPECT_EQ(platform.errorBoxes()[0].title, kTitle);
+  EXPECT_EQ(platform.errorBoxes()[0].title, kErrorBoxTitle);
+  EXPECT_STREQ(kErrorBoxTitle, "Korvella VOvora error");
   EXPECT_EQ(platform.errorBoxes()[0].text, kMissingText);
   EXPECT_EQ(memcmp(&before, &loaded, sizeof loaded), 0);
 }

@@ -7,15 +7,15 @@
 #include <regex>
 #include <string>
 
+#include "common/error_box_title.h"
 #include "config/settings.h"
 #include "page_test_support.h"
-#include "pages/page_output.h"
+#include "pages/page_address.h"
 
 namespace ruvoreviv {
 namespace {
 
 constexpr char kBrokenText[] = "Broken dll - can't load resources";
-constexpr char kErrorTitle[] = "Korvella VOvora error";
 
 std::string base64Decode(const std::string& text) {
   static const std::string alphabet =
@@ -61,7 +61,7 @@ class PageRequestsTest : public ::testing::Test {
   void expectBrokenBox() {
     ASSERT_EQ(1u, platform.errorBoxes().size());
     EXPECT_EQ(kBrokenText, platform.errorBoxes()[0].text);
-    EXPECT_EQ(kErrorTitle, platform.errorBoxes()[0].title);
+    EXPECT_EQ(kErrorBoxTitle, platform.errorBoxes()[0].title);
     EXPECT_TRUE(platform.shellOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
     EXPECT_EQ(0, platform.resourcesHeld());
@@ -200,7 +200,7 @@ TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
     }
     ASSERT_EQ(1u, broken.errorBoxes().size());
     EXPECT_EQ(kBrokenText, broken.errorBoxes()[0].text);
-    EXPECT_EQ(kErrorTitle, broken.errorBoxes()[0].title);
+    EXPECT_EQ(kErrorBoxTitle, broken.errorBoxes()[0].title);
     EXPECT_TRUE(broken.shellOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
     EXPECT_EQ(0, broken.resourcesHeld());
@@ -218,7 +218,7 @@ TEST_F(PageRequestsTest, NoConfigurationShowsItsBoxAndNoPage) {
   ASSERT_EQ(1u, platform.errorBoxes().size());
   EXPECT_EQ("Can't open config - missed \"ruvoreviv.ini\" file",
             platform.errorBoxes()[0].text);
-  EXPECT_EQ(kErrorTitle, platform.errorBoxes()[0].title);
+  EXPECT_EQ(kErrorBoxTitle, platform.errorBoxes()[0].title);
   EXPECT_TRUE(platform.shellOpens().empty());
   EXPECT_TRUE(platform.resourceRequests().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "scores/score_table.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 
@@ -166,7 +166,9 @@ class PagePlatform : public FakePlatform {
 class TestTable {
  public:
   TestTable(uint32_t levels, uint32_t entries, Platform& platform) {
-    create(table, entries, levels, "Nobody", platform);
+    char user[kNameSize] = {};
+    if (!platform.userName(user)) user[0] = '\0';
+    create(table, entries, levels, "Nobody", platform.tickCount(), user);
   }
   ~TestTable() { release(table); }
   TestTable(const TestTable&) = delete;

@@ -35,8 +35,8 @@ class PlaceholdersTest : public ::testing::Test {
     context.table = &scores.table;
     ByteBuffer out;
     expand(reinterpret_cast<const uint8_t*>(text.data()),
-           static_cast<uint32_t>(text.size()), appendBytes, &out, table, rows,
-           &context);
+           static_cast<uint32_t>(text.size()), appendToBuffer, &out, table,
+           rows, &context);
     return std::string(reinterpret_cast<const char*>(out.data), out.length);
   }
   std::string xml(const std::string& text, const TestTable& scores) {

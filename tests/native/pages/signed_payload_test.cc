@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "common/hex_upper.h"
+
 namespace ruvoreviv {
 namespace {
 

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "platform/platform.h"
+#include "storage/game_file_name.h"
+
 namespace ruvoreviv {
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
 
@@ -103,7 +104,8 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   FakePlatform fake;
   ScopedCurrentDirectory inside(current.path());
   ScoreRecord record = patternRecord(7);
-  ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"));
+  ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"))
+      << failureText(fake);
   EXPECT_EQ(readBytes(library.file("g.sav")),
             sealBytes("ST_3", recordBytes(record)));
   EXPECT_EQ(library.entries(), std::vector<std::string>{"g.sav"});
@@ -141,7 +143,8 @@ TEST(CheckedFile, LoaderRejections) {
   TestTable written(fake, 3, 10);
   written.fill(100, "Writer");
   ASSERT_TRUE(writeTableFile(fake, directory.path().c_str(), written.table,
-                             kTableFileName));
+                             kTableFileName))
+      << failureText(fake);
   const Bytes valid = readBytes(directory.file(kTableFileName));
   ASSERT_EQ(valid.size(), 2452u);
 
@@ -155,8 +158,10 @@ TEST(CheckedFile, LoaderRejections) {
     const char* what;
     Bytes file;
   } cases[] = {
-      {"fileSize + 1", edit([](Bytes& f) { setWord(f, 8, 2453); })},
-      {"fileSize - 1", edit([](Bytes& f) { setWord(f, 8, 2451); })},
+      {"fileSize + 1",
+       edit([](Bytes& f) { setWord(f, kFileSizeOffset, 2453); })},
+      {"fileSize - 1",
+       edit([](Bytes& f) { setWord(f, kFileSizeOffset, 2451); })},
       {"a byte appended", valid + '\0'},
       {"a payload byte changed", edit([](Bytes& f) { f[1000] ^= 0x40; })},
       {"a record byte changed", edit([](Bytes& f) { f[2451] ^= 0x01; })},
@@ -166,17 +171,22 @@ TEST(CheckedFile, LoaderRejections) {
       {"11 bytes", valid.substr(0, 11)},
       {"a header alone", sealBytes("HS_3", "")},
       {"no room for lastName", sealBytes("HS_3", valid.substr(12, 39))},
-      {"the last record crosses the end",
-       edited([](Bytes& f) { setWord(f, 52 + 4 * 29, 2377); })},
-      {"a record offset that wraps",
-       edited([](Bytes& f) { setWord(f, 52 + 4 * 5, 0xFFFFFFF0u); })},
-      {"slots beyond the end", edited([](Bytes& f) { setWord(f, 16, 1000); })},
+      {"the last record crosses the end", edited([](Bytes& f) {
+         setWord(f, kTableHeaderSize + kSlotSize * 29, 2377);
+       })},
+      {"a record offset that wraps", edited([](Bytes& f) {
+         setWord(f, kTableHeaderSize + kSlotSize * 5, 0xFFFFFFF0u);
+       })},
+      {"slots beyond the end",
+       edited([](Bytes& f) { setWord(f, kEntriesPerLevelOffset, 1000); })},
       // 4 x slot wraps to 0 in 32 bits: level 1 would read slot 0.
-      {"a slot offset that wraps",
-       edited([](Bytes& f) { setWord(f, 16, 0x40000000u); })},
+      {"a slot offset that wraps", edited([](Bytes& f) {
+         setWord(f, kEntriesPerLevelOffset, 0x40000000u);
+       })},
       // 2 x entriesPerLevel wraps to 0: level 2 would read slot 0.
-      {"a product that wraps",
-       edited([](Bytes& f) { setWord(f, 16, 0x80000000u); })},
+      {"a product that wraps", edited([](Bytes& f) {
+         setWord(f, kEntriesPerLevelOffset, 0x80000000u);
+       })},
   };
   for (const auto& c : cases) {
     writeBytes(directory.file(kTableFileName), c.file);

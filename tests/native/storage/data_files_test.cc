@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text_field.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
 
@@ -21,21 +22,38 @@ class DataFiles : public ::testing::Test {
   FakePlatform fake;
 };
 
+// The names everything else uses stand for the places files already on
+// disk have their fields at.
+TEST(FileLayout, NamesTheStoredPlaces) {
+  EXPECT_EQ(kMagicOffset, 0u);
+  EXPECT_EQ(kChecksumOffset, 4u);
+  EXPECT_EQ(kFileSizeOffset, 8u);
+  EXPECT_EQ(kCheckedHeaderSize, 12u);
+  EXPECT_EQ(kLevelCountOffset, 12u);
+  EXPECT_EQ(kEntriesPerLevelOffset, 16u);
+  EXPECT_EQ(kLastNameOffset, 20u);
+  EXPECT_EQ(kTableHeaderSize, 52u);
+  EXPECT_EQ(kTableEntrySize, 80u);
+  EXPECT_EQ(kGameFileSize, 88u);
+}
+
 TEST_F(DataFiles, TableFileLayout) {
   TestTable table(fake, 3, 10);
   table.fill(1, "Somebody");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
 
   Bytes file = readBytes(tablePath());
   ASSERT_EQ(file.size(), 2452u);
-  EXPECT_EQ(file, sealBytes("HS_3", file.substr(12)));
-  EXPECT_EQ(wordAt(file, 12), 3u);
-  EXPECT_EQ(wordAt(file, 16), 10u);
-  EXPECT_EQ(file.substr(20, 32), Bytes("Somebody") + Bytes(24, '\0'));
-  EXPECT_EQ(wordAt(file, 52), 172u);
-  EXPECT_EQ(wordAt(file, 52 + 4 * 29), 2376u);
+  EXPECT_EQ(file, sealBytes("HS_3", file.substr(kCheckedHeaderSize)));
+  EXPECT_EQ(wordAt(file, kLevelCountOffset), 3u);
+  EXPECT_EQ(wordAt(file, kEntriesPerLevelOffset), 10u);
+  EXPECT_EQ(file.substr(kLastNameOffset, 32),
+            Bytes("Somebody") + Bytes(24, '\0'));
+  EXPECT_EQ(wordAt(file, kTableHeaderSize), 172u);
+  EXPECT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * 29), 2376u);
   for (uint32_t k = 0; k < 30; ++k) {
-    ASSERT_EQ(wordAt(file, 52 + 4 * k), 172 + 76 * k);
+    ASSERT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * k), 172 + 76 * k);
     EXPECT_EQ(file.substr(172 + 76 * k, 76), recordBytes(table.table.grid[k]))
         << k;
   }
@@ -43,7 +61,8 @@ TEST_F(DataFiles, TableFileLayout) {
 
 TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
   ScoreRecord record = patternRecord(42);
-  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"));
+  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"))
+      << failureText(fake);
   Bytes file = readBytes(directory.file("RUvoreViv_Ann.sav"));
   EXPECT_EQ(file, sealBytes("ST_3", recordBytes(record)));
 
@@ -65,7 +84,8 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
   stored.fill(1, "Stored");
   // A full 32-byte name, without a terminator in the record.
   memcpy(stored.table.grid[11].name, "0123456789abcdef0123456789ABCDEF", 32);
-  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName))
+      << failureText(fake);
 
   struct {
     uint32_t levels, entries;
@@ -127,13 +147,15 @@ TEST_F(DataFiles, TableWithoutGridWritesNothing) {
 TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
   TestTable table(fake, 3, 10);
   table.fill(1, "Old");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   MappedFile reader(fake);
   ASSERT_TRUE(reader.open(tablePath().c_str(), MapMode::Read));
   Bytes mapped(reinterpret_cast<char*>(reader.view()), reader.length());
 
   table.fill(2, "New");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
             mapped);
   EXPECT_EQ(readBytes(tablePath()).substr(20, 3), "New");

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "scores/score_table.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 
@@ -74,7 +74,9 @@ inline Bytes recordBytes(const ScoreRecord& record) {
 // A table that releases its grid at the end of the scope.
 struct TestTable {
   TestTable(Platform& platform, uint32_t levels, uint32_t entries) {
-    create(table, entries, levels, "Fresh", platform);
+    char user[kNameSize] = {};
+    if (!platform.userName(user)) user[0] = '\0';
+    create(table, entries, levels, "Fresh", platform.tickCount(), user);
   }
   ~TestTable() { release(table); }
   TestTable(const TestTable&) = delete;

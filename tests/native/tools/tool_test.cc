@@ -1,5 +1,6 @@
 // The ruvoreviv tool run as a program against files that the library wrote,
 // damaged copies of them, configuration pairs and signed payloads.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
@@ -18,8 +20,8 @@
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 namespace {
@@ -77,13 +79,14 @@ class ToolTest : public ::testing::Test {
   std::string writeTable() {
     Platform& platform = systemPlatform();
     ScoreTable table{};
-    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform));
+    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform.tickCount(), nullptr));
     copyField(table.lastName, kNameSize, "Zo\xEB");
     fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
     fillEntry(*entryAt(table, 2, 0), 2, "Zo\xEB", 4321);
     EXPECT_TRUE(writeTableFile(platform, directory.path().c_str(), table,
-                               kTableFileName));
+                               kTableFileName))
+        << failureText(platform);
     release(table);
     return directory.file(kTableFileName);
   }
@@ -94,7 +97,8 @@ class ToolTest : public ::testing::Test {
     store(record, 777);
     record.playTimeMs = 5000;
     EXPECT_TRUE(writeGameFile(systemPlatform(), directory.path().c_str(),
-                              record, "RUvoreViv_Anna.sav"));
+                              record, "RUvoreViv_Anna.sav"))
+        << failureText(systemPlatform());
     return directory.file("RUvoreViv_Anna.sav");
   }
 
@@ -188,7 +192,7 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
        [&] {
          std::string b = original;
          uint32_t offset = static_cast<uint32_t>(b.size()) - 75;
-         memcpy(&b[52 + 4 * 29], &offset, 4);
+         memcpy(&b[kTableHeaderSize + kSlotSize * 29], &offset, 4);
          return resealed(b);
        },
        "layout"},
@@ -198,14 +202,15 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
       {"dimensions whose offset table wraps, checksum renewed",
        [&] {
          std::string b = original.substr(0, 240);
-         uint32_t half = 0x80000000u, offset = 52;
-         memcpy(&b[12], &half, 4);
-         memcpy(&b[16], &half, 4);
-         for (size_t slot = 52; slot + 4 <= b.size(); slot += 4) {
+         uint32_t half = 0x80000000u, offset = kTableHeaderSize;
+         memcpy(&b[kLevelCountOffset], &half, 4);
+         memcpy(&b[kEntriesPerLevelOffset], &half, 4);
+         for (size_t slot = kTableHeaderSize; slot + kSlotSize <= b.size();
+              slot += kSlotSize) {
            memcpy(&b[slot], &offset, 4);
          }
          uint32_t size = static_cast<uint32_t>(b.size());
-         memcpy(&b[8], &size, 4);
+         memcpy(&b[kFileSizeOffset], &size, 4);
          return resealed(b);
        },
        "layout"},
@@ -222,7 +227,7 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
     EXPECT_EQ(damaged, readFile(table)) << c.what;
 
     ScoreTable fresh{};
-    ASSERT_TRUE(create(fresh, 10, 3, "x", systemPlatform()));
+    ASSERT_TRUE(create(fresh, 10, 3, "x", 0, nullptr));
     EXPECT_FALSE(readTableFile(systemPlatform(), directory.path().c_str(),
                                fresh, kTableFileName))
         << c.what;
@@ -333,6 +338,21 @@ TEST_F(ToolTest, SignRefusesWhatTheLibraryNeverAccepts) {
   EXPECT_NE(std::string::npos, run.err.find("UTF-8 byte-order mark"));
 
   EXPECT_EQ(2, tool({"sign-config", directory.file("missing.ini")}).status);
+}
+
+// A companion that cannot be replaced (here a directory stands in its
+// place): the step, the file and the system's reason, and nothing left over.
+TEST_F(ToolTest, SignTellsWhyTheCompanionCannotBeWritten) {
+  std::string ini = directory.file("RUvoreViv.ini");
+  writeFile(ini, "GName = demo\r\n");
+  std::filesystem::create_directory(ini + ".crc");
+  ToolRun run = tool({"sign-config", ini});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos,
+            run.err.find("cannot replace " + ini + ".crc: " + strerror(EISDIR) +
+                         " (" + std::to_string(EISDIR) + ")"))
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(ini + ".crc.tmp"));
 }
 
 class VerifyPayloadTest : public ToolTest {

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "config/machine_id.h"
 #include "config/settings.h"
 #include "fakes/fake_platform.h"
 #include "native/config/config_test_support.h"

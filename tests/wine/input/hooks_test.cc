@@ -9,9 +9,14 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "storage/file_layout.h"
 #include "wine/library_under_test.h"
 
 namespace {
+
+using ruvoreviv::kCheckedHeaderSize;
+using ruvoreviv::kGameFileSize;
+using ruvoreviv::kTableHeaderSize;
 
 using InitFunction = void(__cdecl*)(uint32_t, uint32_t, const char*);
 using VoidFunction = void(__cdecl*)();
@@ -268,15 +273,15 @@ class HooksTest : public ::testing::Test {
     if (!gameSave_("Input")) return Activity{0, 0, 0, 0, false};
     std::string bytes =
         wine_test::fileBytes(directory_.file("RUvoreViv_Input.sav"));
-    if (bytes.size() != 88) return Activity{0, 0, 0, 0, false};
-    return activityAt(bytes, 12);
+    if (bytes.size() != kGameFileSize) return Activity{0, 0, 0, 0, false};
+    return activityAt(bytes, kCheckedHeaderSize);
   }
 
-  // The best entry of level 0 in the table file: the first word of the
-  // slot list after the 52-byte header is its record's offset.
+  // The best entry of level 0 in the table file: the first slot after the
+  // table header is its record's offset.
   Activity tableActivity() {
     std::string bytes = wine_test::fileBytes(directory_.file("RUvoreViv.sav"));
-    return activityAt(bytes, wordAt(bytes, 52));
+    return activityAt(bytes, wordAt(bytes, kTableHeaderSize));
   }
 
   static constexpr const char* kClassName = "RUvoreVivInputTest";

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
 #include "wine/library_under_test.h"
 
 namespace pages_test {
