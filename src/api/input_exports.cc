@@ -29,15 +29,15 @@ RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraMouseEventAdd(int32_t x, int32_t y,
       game.lastCursorPos.y != state.reportedPosition.y) {
     game.lastCursorPos = Point{x, y};
   }
-  countMouseMessage(game, buttonRelease ? kLeftButtonUp : kMouseMove, x, y,
-                    platform().tickCount());
   state.reportedPosition = Point{x, y};
   state.positionReported = true;
+  countMouseMessage(game, buttonRelease ? kLeftButtonUp : kMouseMove, x, y,
+                    CurrentTickCount{});
 }
 
 RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraKeyDownAdd(bool repeat) {
   using namespace ruvoreviv;
   countKeyboardMessage(libraryState().game,
                        repeat ? kRepeatedKeyDown : kFirstKeyDown,
-                       platform().tickCount());
+                       CurrentTickCount{});
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "api/input_exports.h"
+#include "bench/hook_paths.h"
 #include "bench/paired_rounds.h"
 #include "common/rot_xor_checksum.h"
 #include "config/settings.h"
@@ -238,8 +239,7 @@ class SendWorld {
            1);
 
     // Three levels of ten entries, as a game with a played table has.
-    FakePlatform platform;
-    create(table_, 10, 3, "Player", platform);
+    create(table_, 10, 3, "Player", 0, "Player");
     for (uint32_t level = 0; level < 3; ++level) {
       for (uint32_t index = 0; index < 10; ++index) {
         store(*entryAt(table_, level, index), 10000 - 700 * index - level);
@@ -319,39 +319,40 @@ void compareSend(const bench::RoundOptions& options) {
   memset(&settings(), 0, sizeof(Settings));
 }
 
-// The input exports are what the hooks are on Linux: called by the game
+// The input exports are what the hooks are on Linux: the game calls them
 // for every mouse and key event.
-__attribute__((noinline)) void emptyMouse(int32_t, int32_t, bool) {
-  benchmark::ClobberMemory();
+__attribute__((noinline)) void emptyEvent(int32_t, int32_t, bool) {
+  bench::keepMemory();
 }
-__attribute__((noinline)) void emptyKey(bool) { benchmark::ClobberMemory(); }
+__attribute__((noinline)) void emptyKey(bool) { bench::keepMemory(); }
 
-using MouseCall = void (*)(int32_t, int32_t, bool);
+using MouseEventCall = void (*)(int32_t, int32_t, bool);
 using KeyCall = void (*)(bool);
 
-// Each call goes through a pointer the compiler cannot see through.
-void mouseCalls(MouseCall function, bool release, uint64_t count) {
-  MouseCall volatile pointer = function;
+void mouseEvents(MouseEventCall function, bool release, uint64_t count) {
+  MouseEventCall volatile pointer = function;
   for (int32_t x = 0; count-- > 0; ++x) pointer(x & 1023, 5, release);
 }
-void keyCalls(KeyCall function, bool repeat, uint64_t count) {
+void keyEvents(KeyCall function, bool repeat, uint64_t count) {
   KeyCall volatile pointer = function;
   while (count-- > 0) pointer(repeat);
 }
 
 void compareInput(const bench::RoundOptions& options) {
+  bench::compareHookProcedures(options,
+                               "  the coarse tick count alone / empty call");
   bench::reportPair(
-      "mouse move / empty call", 2.0, options,
-      [](uint64_t count) { mouseCalls(KVVOvoraMouseEventAdd, false, count); },
-      [](uint64_t count) { mouseCalls(emptyMouse, false, count); });
+      "Linux export: mouse move / empty call", 2.0, options,
+      [](uint64_t count) { mouseEvents(KVVOvoraMouseEventAdd, false, count); },
+      [](uint64_t count) { mouseEvents(emptyEvent, false, count); });
   bench::reportPair(
-      "counted click / empty call", 3.0, options,
-      [](uint64_t count) { mouseCalls(KVVOvoraMouseEventAdd, true, count); },
-      [](uint64_t count) { mouseCalls(emptyMouse, true, count); });
+      "Linux export: counted click / empty call", 3.0, options,
+      [](uint64_t count) { mouseEvents(KVVOvoraMouseEventAdd, true, count); },
+      [](uint64_t count) { mouseEvents(emptyEvent, true, count); });
   bench::reportPair(
-      "counted key repeat / empty call", 3.0, options,
-      [](uint64_t count) { keyCalls(KVVOvoraKeyDownAdd, true, count); },
-      [](uint64_t count) { keyCalls(emptyKey, true, count); });
+      "Linux export: counted key repeat / empty call", 3.0, options,
+      [](uint64_t count) { keyEvents(KVVOvoraKeyDownAdd, true, count); },
+      [](uint64_t count) { keyEvents(emptyKey, true, count); });
 }
 
 }  // namespace

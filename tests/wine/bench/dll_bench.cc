@@ -7,15 +7,11 @@
 
 #include <vector>
 
-#include "api/exports.h"
+#include "bench/hook_paths.h"
 #include "bench/paired_rounds.h"
-#include "platform/platform.h"
-#include "platform/platform_wrapper.h"
 #include "wine/bench/encoder_entry.h"
 
 namespace {
-
-using namespace ruvoreviv;
 
 std::vector<uint8_t> input(size_t size) {
   std::vector<uint8_t> bytes(size);
@@ -23,12 +19,6 @@ std::vector<uint8_t> input(size_t size) {
     bytes[i] = static_cast<uint8_t>(i * 131 + 7);
   }
   return bytes;
-}
-
-// Keeps the compiler from dropping a result nobody reads.
-template <typename T>
-void keep(T* value) {
-  __asm__ __volatile__("" : : "r"(value) : "memory");
 }
 
 void compareEncoders(const bench::RoundOptions& options) {
@@ -47,13 +37,13 @@ void compareEncoders(const bench::RoundOptions& options) {
         [&](uint64_t count) {
           while (count-- > 0) {
             bench_dll::md5Digest(bytes.data(), count32, digest);
-            keep(digest);
+            bench::keepMemory();
           }
         },
         [&](uint64_t count) {
           while (count-- > 0) {
             bench_o2::md5Digest(bytes.data(), count32, digest);
-            keep(digest);
+            bench::keepMemory();
           }
         });
   }
@@ -64,82 +54,15 @@ void compareEncoders(const bench::RoundOptions& options) {
       [&](uint64_t count) {
         while (count-- > 0) {
           bench_dll::base64Text(bytes.data(), 4096, out.data());
-          keep(out.data());
+          bench::keepMemory();
         }
       },
       [&](uint64_t count) {
         while (count-- > 0) {
           bench_o2::base64Text(bytes.data(), 4096, out.data());
-          keep(out.data());
+          bench::keepMemory();
         }
       });
-}
-
-// Takes the procedures that KVVOvoraInit hands to the system, without
-// installing a hook.
-class ProcedureCatcher : public PlatformWrapper {
- public:
-  ProcedureCatcher() : PlatformWrapper(&systemPlatform()) {}
-  HookHandle installMouseHook(MouseProcedure procedure) override {
-    mouse = procedure;
-    return 1;
-  }
-  HookHandle installKeyboardHook(KeyboardProcedure procedure) override {
-    keyboard = procedure;
-    return 2;
-  }
-  void removeHook(HookHandle) override {}
-
-  MouseProcedure mouse = nullptr;
-  KeyboardProcedure keyboard = nullptr;
-};
-
-__attribute__((noinline)) void emptyMouse(uint32_t, int32_t, int32_t) {
-  __asm__ __volatile__("" : : : "memory");
-}
-__attribute__((noinline)) void emptyKeyboard(uint32_t, uint32_t) {
-  __asm__ __volatile__("" : : : "memory");
-}
-
-// Each call goes through a pointer the compiler cannot see through, as the
-// hook trampoline makes it.
-void mouseCalls(MouseProcedure procedure, uint32_t message, uint64_t count) {
-  MouseProcedure volatile pointer = procedure;
-  for (int32_t x = 0; count-- > 0; ++x) pointer(message, x & 1023, 5);
-}
-void keyboardCalls(KeyboardProcedure procedure, uint32_t flags,
-                   uint64_t count) {
-  KeyboardProcedure volatile pointer = procedure;
-  while (count-- > 0) pointer(0x41, flags);
-}
-
-void compareHooks(const bench::RoundOptions& options) {
-  ProcedureCatcher catcher;
-  setPlatform(&catcher);
-  KVVOvoraInit(10, 3, "bench");
-  setPlatform(nullptr);  // the procedures run on the system's platform
-  if (catcher.mouse == nullptr || catcher.keyboard == nullptr) {
-    printf("  the hook procedures were not handed over\n");
-    return;
-  }
-  KVVOvoraGameNew(0);
-  MouseProcedure mouse = catcher.mouse;
-  KeyboardProcedure keyboard = catcher.keyboard;
-  bench::reportPair(
-      "mouse move / empty call", 2.0, options,
-      [&](uint64_t count) { mouseCalls(mouse, 0x0200, count); },
-      [&](uint64_t count) { mouseCalls(emptyMouse, 0x0200, count); });
-  bench::reportPair(
-      "counted click / empty call", 3.0, options,
-      [&](uint64_t count) { mouseCalls(mouse, 0x0202, count); },
-      [&](uint64_t count) { mouseCalls(emptyMouse, 0x0202, count); });
-  bench::reportPair(
-      "counted key repeat / empty call", 3.0, options,
-      [&](uint64_t count) { keyboardCalls(keyboard, 0x40000001, count); },
-      [&](uint64_t count) { keyboardCalls(emptyKeyboard, 0x40000001, count); });
-  setPlatform(&catcher);
-  KVVOvoraFInit();
-  setPlatform(nullptr);
 }
 
 }  // namespace
@@ -148,6 +71,6 @@ int main(int argc, char** argv) {
   bench::RoundOptions options = bench::roundOptions(argc, argv);
   bench::printHeading("the DLL's objects under wine", options);
   compareEncoders(options);
-  compareHooks(options);
+  bench::compareHookProcedures(options, "  GetTickCount alone / empty call");
   return 0;
 }
