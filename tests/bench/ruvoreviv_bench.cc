@@ -41,6 +41,8 @@
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "support/config_pair.h"
+#include "support/files.h"
 
 extern char** environ;
 
@@ -226,7 +228,7 @@ class SendWorld {
       fs::create_directory(root_ + "/" + sub);
     }
     fs::permissions(root_ + "/run", fs::perms::owner_all);
-    writeConfig(root_ + "/lib", kTestConfig);
+    writeConfig(root_ + "/lib/RUvoreViv.ini", kTestConfig);
     std::string opener = root_ + "/bin/xdg-open";
     writeFile(opener, "#!/bin/sh\nexit 0\n");
     fs::permissions(opener, fs::perms::owner_all);
@@ -295,6 +297,10 @@ class NoLaunchPlatform : public PlatformWrapper {
 
 void compareSend(const bench::RoundOptions& options) {
   SendWorld world;
+  if (world.pageSize() == 0) {
+    printf("  the send request wrote no page: no figures for it\n");
+    return;
+  }
   printf("  (the send page: %zu bytes)\n", world.pageSize());
   bench::reportPair(
       "send, ours / write + spawn + reap", 1.5, options,

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -135,6 +136,11 @@ inline std::string failureText(Platform& platform) {
   char text[320];
   describeFailure(platform.lastFailure(), text, sizeof text);
   return text;
+}
+
+// Names the call in test failure messages.
+inline void PrintTo(FileCall call, std::ostream* out) {
+  *out << fileCallName(call);
 }
 
 enum class FaultMode { Once, FromThenOn };

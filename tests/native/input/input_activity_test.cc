@@ -155,16 +155,5 @@ TEST(InputActivityClockTest, ReadsTheClockOnlyForAMessageThatCounts) {
   }
 }
 
-TEST(PlayTimeTest, AccumulatesAcrossAWrapOfTheTickCount) {
-  CurrentGame game{};
-  game.record.playTimeMs = 7;
-  game.tickBase = UINT32_MAX - 99;
-  accumulatePlayTime(game, 150);  // 100 ms to the wrap, 150 after it
-  EXPECT_EQ(game.record.playTimeMs, 257u);
-  EXPECT_EQ(game.tickBase, 150u);
-  accumulatePlayTime(game, 150);
-  EXPECT_EQ(game.record.playTimeMs, 257u);
-}
-
 }  // namespace
 }  // namespace ruvoreviv

@@ -3,12 +3,15 @@
 // words.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "fakes/fake_platform.h"
 #include "storage/data_files.h"
-#include "storage_test_support.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -21,7 +24,7 @@ TEST(FailureRecord, ARealFailedReplaceRecordsTheCallAndErrno) {
   TempDirectory directory;
   std::filesystem::create_directory(directory.file(kTableFileName));
   Platform& platform = systemPlatform();
-  TestTable table(platform, 1, 1);
+  TestTable table(1, 1);
   platform.recordFailure(kNone);
 
   EXPECT_FALSE(writeTableFile(platform, directory.path().c_str(), table.table,

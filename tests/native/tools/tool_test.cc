@@ -7,21 +7,20 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
-#include "pages/signed_payload.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
 #include "storage/file_layout.h"
 #include "storage/mapped_file.h"
+#include "support/files.h"
+#include "support/signed_document.h"
 
 namespace ruvoreviv {
 namespace {
@@ -36,17 +35,6 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "'";
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct ToolRun {
@@ -157,9 +145,10 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
   std::string game = writeGame();
   const std::string original = readFile(table);
   auto resealed = [](std::string bytes) {
-    uint32_t sum = rotXorChecksum(bytes.data() + 12,
-                                  static_cast<uint32_t>(bytes.size() - 12));
-    memcpy(&bytes[4], &sum, 4);
+    uint32_t sum = rotXorChecksum(
+        bytes.data() + kCheckedHeaderSize,
+        static_cast<uint32_t>(bytes.size() - kCheckedHeaderSize));
+    setWord(bytes, kChecksumOffset, sum);
     return bytes;
   };
   const struct {
@@ -193,6 +182,19 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
          std::string b = original;
          uint32_t offset = static_cast<uint32_t>(b.size()) - 75;
          memcpy(&b[kTableHeaderSize + kSlotSize * 29], &offset, 4);
+         return resealed(b);
+       },
+       "layout"},
+      {"the last slot crossing the end by a byte, checksum renewed",
+       [&] {
+         // Read on past the end, the last slot would point inside.
+         std::string b = original.substr(0, kTableHeaderSize + kSlotSize * 30);
+         for (size_t slot = kTableHeaderSize; slot < b.size();
+              slot += kSlotSize) {
+           setWord(b, slot, kTableHeaderSize);
+         }
+         b.pop_back();
+         setWord(b, kFileSizeOffset, static_cast<uint32_t>(b.size()));
          return resealed(b);
        },
        "layout"},
@@ -371,19 +373,10 @@ class VerifyPayloadTest : public ToolTest {
           "<Level>1</Level><PTime type=\"text\">10</PTime><MKNum "
           "type=\"text\">2</MKNum><KKNum type=\"text\">3</KKNum><MLen "
           "type=\"text\">4</MLen></Score></Data>\r\n";
-      payload = sign(document);
+      payload = signDocument(document);
       if (payload.find("++++", 32) != std::string::npos) break;
     }
     ASSERT_NE(std::string::npos, payload.find("////", 32));
-  }
-
-  static std::string sign(const std::string& text) {
-    ReportContext context;
-    EXPECT_TRUE(
-        buildSignedPayload(reinterpret_cast<const uint8_t*>(text.data()),
-                           static_cast<uint32_t>(text.size()), context));
-    return std::string(reinterpret_cast<const char*>(context.payload),
-                       context.payloadLength);
   }
 
   static std::string formEscaped(const std::string& value) {

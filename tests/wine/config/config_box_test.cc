@@ -13,7 +13,7 @@ namespace {
 TEST(ConfigBoxTest, NoConfigurationShowsTheErrorBox) {
   TempDirectory current;
   TempDirectory library;
-  writeBytes(library.file("RUvoreViv.ini"), "VOvoraUrl=x\n");  // no companion
+  writeFile(library.file("RUvoreViv.ini"), "VOvoraUrl=x\n");  // no companion
   Settings loaded{};
   bool result = true;
   wine_test::SeenBox seen = wine_test::watchErrorBox([&] {

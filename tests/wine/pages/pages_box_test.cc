@@ -40,7 +40,7 @@ TEST_F(PageTest, BrokenTemplateShowsTheBoxAndOpensNothing) {
     ScratchDirectory folder("broken");
     std::string copy = wine_test::copyLibraryInto(folder.path());
     ASSERT_FALSE(copy.empty());
-    writeConfig(folder.path());
+    ASSERT_TRUE(writeConfig(folder.file("RUvoreViv.ini"), kConfig));
     ASSERT_TRUE(breakBytes(copy, c.text));
     DeleteFileA(pagePath().c_str());
     {
