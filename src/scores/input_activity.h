@@ -47,8 +47,8 @@ __attribute__((always_inline)) inline uint32_t tickOf(Now& now) {
 // message); every message adds the larger of |dx| and |dy| to the path and
 // moves lastCursorPos.
 template <typename Now>
-__attribute__((always_inline)) inline void countMouseMessage(CurrentGame& game, uint32_t message, int32_t x,
-                       int32_t y, Now now) {
+__attribute__((always_inline)) inline void countMouseMessage(
+    CurrentGame& game, uint32_t message, int32_t x, int32_t y, Now now) {
   using namespace input_activity;
   uint32_t dx = distance(x, game.lastCursorPos.x);
   game.lastCursorPos.x = x;
@@ -68,7 +68,8 @@ __attribute__((always_inline)) inline void countMouseMessage(CurrentGame& game, 
 // held (bit 31 clear, bit 30 set) counts and accumulates play time up to
 // now.
 template <typename Now>
-__attribute__((always_inline)) inline void countKeyboardMessage(CurrentGame& game, uint32_t flags, Now now) {
+__attribute__((always_inline)) inline void countKeyboardMessage(
+    CurrentGame& game, uint32_t flags, Now now) {
   using namespace input_activity;
   if ((flags & kKeyReleased) == 0 && (flags & kPreviousKeyDown) != 0) {
     game.record.keyboardCount += 1;

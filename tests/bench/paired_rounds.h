@@ -40,7 +40,7 @@ inline RoundOptions roundOptions(int argc, char** argv) {
 struct PairFigures {
   double minRatio;
   double medianRatio;
-  double oursSeconds;    // median time of one operation
+  double oursSeconds;  // median time of one operation
   double anchorSeconds;
 };
 

@@ -142,8 +142,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // Colour as Google Benchmark's own console output has it: --benchmark_color
 // true or false, and by default only on a terminal.
-benchmark::ConsoleReporter::OutputOptions outputOptions(int argc,
-                                                        char** argv) {
+benchmark::ConsoleReporter::OutputOptions outputOptions(int argc, char** argv) {
   std::string colour = "auto";
   for (int i = 1; i < argc; ++i) {
     if (strncmp(argv[i], "--benchmark_color=", 18) == 0) colour = argv[i] + 18;
@@ -260,17 +259,16 @@ class SendWorld {
 
   // What any request that opens the page must do at the least.
   void writePage() const {
-    int file = open(pagePath_.c_str(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    int file =
+        open(pagePath_.c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) return;
     if (write(file, page_.data(), page_.size()) < 0) perror("write");
     close(file);
   }
   void launchOpener() const {
     char program[] = "xdg-open";
-    char* arguments[] = {program, const_cast<char*>(address_.c_str()),
-                         nullptr};
+    char* arguments[] = {program, const_cast<char*>(address_.c_str()), nullptr};
     pid_t child;
     if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) ==
         0) {

@@ -48,8 +48,9 @@ int openProcessDescriptor(pid_t child) {
 // without one in naps that start short and grow.
 void waitForExit(int process, int64_t leftMs, int64_t* napMs) {
   if (process >= 0) {
+    // Readable once the child has exited; an interruption just rechecks.
     pollfd exited{process, POLLIN, 0};
-    poll(&exited, 1, static_cast<int>(leftMs));  // an interruption just rechecks
+    poll(&exited, 1, static_cast<int>(leftMs));
     return;
   }
   int64_t nap = *napMs < leftMs ? *napMs : leftMs;

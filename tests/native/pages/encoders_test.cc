@@ -42,7 +42,8 @@ std::string base64(const uint8_t* bytes, uint32_t count) {
   std::vector<char> out(base64Length(count) + kGuard, '?');
   base64Encode(bytes, count, out.data());
   std::string text(out.begin(), out.end() - kGuard);
-  EXPECT_EQ(std::string(kGuard, '?'), std::string(out.end() - kGuard, out.end()))
+  EXPECT_EQ(std::string(kGuard, '?'),
+            std::string(out.end() - kGuard, out.end()))
       << "written past the end for " << count << " bytes";
   return text;
 }

@@ -167,8 +167,8 @@ TEST(TemplateExpander, WritesLiteralTextInRuns) {
          static_cast<uint32_t>(text.size()), recordWrite, &writes, kTable,
          sizeof kTable / sizeof kTable[0], &context);
   const std::vector<std::string> expected = {
-      "<p>first line\n", "Game", " and ", "%UNKNOWN%", " 100", "%", " ",
-      "%A1", " done</p>"};
+      "<p>first line\n", "Game", " and ", "%UNKNOWN%", " 100", "%", " ", "%A1",
+      " done</p>"};
   EXPECT_EQ(expected, writes);
 }
 

@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#define RUVOREVIV_DECLARE_ENCODER_ENTRY(space)                             \
-  namespace space {                                                      \
+#define RUVOREVIV_DECLARE_ENCODER_ENTRY(space)                              \
+  namespace space {                                                         \
   void md5Digest(const uint8_t* bytes, uint32_t count, uint8_t digest[16]); \
-  void base64Text(const uint8_t* bytes, uint32_t count, char* out);       \
+  void base64Text(const uint8_t* bytes, uint32_t count, char* out);         \
   }
 
 RUVOREVIV_DECLARE_ENCODER_ENTRY(bench_dll)
