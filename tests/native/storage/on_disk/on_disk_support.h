@@ -1,0 +1,214 @@
+// Helpers of the tests that run the real library on a real disk: the
+// saved files checked byte by byte with a checker of their own (not the
+// library's reader, which is not what these tests are about), a copy of
+// libruvoreviv.so in a directory of the test's choosing, and save_worker
+// processes whose report lines are collected.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <grp.h>
+#include <pwd.h>
+#include <stdint.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ruvoreviv {
+
+// The checksum as the file format defines it: per byte, rotate left by 5
+// and exclusive-or the byte.
+inline uint32_t checksumByteByByte(const void* bytes, size_t length) {
+  const uint8_t* next = static_cast<const uint8_t*>(bytes);
+  uint32_t h = 0;
+  for (size_t i = 0; i < length; ++i) h = ((h << 5) | (h >> 27)) ^ next[i];
+  return h;
+}
+
+// A regular file's bytes; empty for anything else (a FIFO is not waited
+// on).
+inline std::string fileContents(const std::string& path) {
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    char chunk[65536];
+    ssize_t count;
+    while ((count = read(fd, chunk, sizeof chunk)) > 0) {
+      bytes.append(chunk, static_cast<size_t>(count));
+    }
+  }
+  close(fd);
+  return bytes;
+}
+
+inline void putContents(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline uint32_t wordOf(const std::string& bytes, size_t offset) {
+  uint32_t word = 0;
+  if (offset + 4 <= bytes.size()) memcpy(&word, bytes.data() + offset, 4);
+  return word;
+}
+
+// A whole, sealed file of the kind magic names: header and payload agree.
+inline bool isSealed(const std::string& bytes, const char magic[4]) {
+  return bytes.size() >= 12 && memcmp(bytes.data(), magic, 4) == 0 &&
+         wordOf(bytes, 8) == bytes.size() &&
+         wordOf(bytes, 4) ==
+             checksumByteByByte(bytes.data() + 12, bytes.size() - 12);
+}
+
+// What save_worker leaves in a sealed table file: the name of entry 0 of
+// level 0, found through its slot (record offset 28 holds the name).
+inline std::string firstEntryName(const std::string& table) {
+  uint32_t record = wordOf(table, 52);
+  if (record + 76 > table.size()) return "";
+  const char* name = table.data() + record + 28;
+  return std::string(name, strnlen(name, 32));
+}
+
+// The score in a sealed game file: masked XOR key.
+inline int32_t savedScore(const std::string& game) {
+  return static_cast<int32_t>(wordOf(game, 12) ^ wordOf(game, 16));
+}
+
+// A copy of the built library in directory, where it keeps its files.
+inline std::string installLibrary(const std::string& directory) {
+  std::string copy = directory + "/libruvoreviv.so";
+  std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
+  return copy;
+}
+
+// One save_worker process and the lines it has written so far.
+struct Worker {
+  pid_t pid = -1;
+  int output = -1;
+  std::string pending;
+  std::vector<std::string> lines;
+  int status = 0;
+
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (output >= 0) close(output);
+  }
+
+  // Starts save_worker with the arguments; with a user, as that user (the
+  // test runs as root), and with a directory, there.
+  bool start(const std::vector<std::string>& arguments,
+             const struct passwd* user = nullptr,
+             const std::string& directory = "") {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> all{RUVOREVIV_SAVE_WORKER};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      if (dup2(pipeEnds[1], STDOUT_FILENO) < 0) _exit(126);
+      if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+      if (user != nullptr &&
+          (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 ||
+           setuid(user->pw_uid) != 0)) {
+        _exit(126);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(pipeEnds[1]);
+    output = pipeEnds[0];
+    return pid > 0;
+  }
+
+  // Reads what is there; with wait, until the line "ready" or the end.
+  void collect(bool untilReady = false) {
+    fcntl(output, F_SETFL, untilReady ? 0 : O_NONBLOCK);
+    char chunk[4096];
+    for (;;) {
+      ssize_t count = read(output, chunk, sizeof chunk);
+      if (count <= 0) return;
+      pending.append(chunk, static_cast<size_t>(count));
+      size_t end;
+      bool sawReady = false;
+      while ((end = pending.find('\n')) != std::string::npos) {
+        lines.push_back(pending.substr(0, end));
+        sawReady = sawReady || lines.back() == "ready";
+        pending.erase(0, end + 1);
+      }
+      if (untilReady && sawReady) return;
+    }
+  }
+
+  // Waits for the end (after a kill, if asked) and reads the rest.
+  void finish(bool killFirst = false) {
+    if (pid > 0) {
+      if (killFirst) kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      pid = -1;
+    }
+    collect();
+  }
+
+  // Waits at most the given time for the end, reading all the while;
+  // false when the process had to be killed.
+  bool finishWithin(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running()) {
+      collect();
+      if (std::chrono::steady_clock::now() > deadline) {
+        finish(true);
+        return false;
+      }
+      usleep(2000);
+    }
+    finish();
+    return true;
+  }
+
+  bool running() {
+    if (pid <= 0) return false;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) pid = -1;
+    return pid > 0;
+  }
+
+  bool exitedCleanly() const {
+    return pid <= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+// One report line of save_worker: "t 12 1".
+struct SaveReport {
+  char kind;  // 't' table, 'g' game
+  unsigned long k;
+  bool saved;
+};
+
+inline bool parseReport(const std::string& line, SaveReport* report) {
+  char kind;
+  unsigned long k;
+  int saved;
+  if (sscanf(line.c_str(), "%c %lu %d", &kind, &k, &saved) != 3) return false;
+  *report = {kind, k, saved == 1};
+  return true;
+}
+
+}  // namespace ruvoreviv
