@@ -21,16 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace ruvoreviv {
+#include "support/saved_file_checks.h"
 
-// The checksum as the file format defines it: per byte, rotate left by 5
-// and exclusive-or the byte.
-inline uint32_t checksumByteByByte(const void* bytes, size_t length) {
-  const uint8_t* next = static_cast<const uint8_t*>(bytes);
-  uint32_t h = 0;
-  for (size_t i = 0; i < length; ++i) h = ((h << 5) | (h >> 27)) ^ next[i];
-  return h;
-}
+namespace ruvoreviv {
 
 // A regular file's bytes; empty for anything else (a FIFO is not waited
 // on).
@@ -52,34 +45,6 @@ inline std::string fileContents(const std::string& path) {
 
 inline void putContents(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline uint32_t wordOf(const std::string& bytes, size_t offset) {
-  uint32_t word = 0;
-  if (offset + 4 <= bytes.size()) memcpy(&word, bytes.data() + offset, 4);
-  return word;
-}
-
-// A whole, sealed file of the kind magic names: header and payload agree.
-inline bool isSealed(const std::string& bytes, const char magic[4]) {
-  return bytes.size() >= 12 && memcmp(bytes.data(), magic, 4) == 0 &&
-         wordOf(bytes, 8) == bytes.size() &&
-         wordOf(bytes, 4) ==
-             checksumByteByByte(bytes.data() + 12, bytes.size() - 12);
-}
-
-// What save_worker leaves in a sealed table file: the name of entry 0 of
-// level 0, found through its slot (record offset 28 holds the name).
-inline std::string firstEntryName(const std::string& table) {
-  uint32_t record = wordOf(table, 52);
-  if (record + 76 > table.size()) return "";
-  const char* name = table.data() + record + 28;
-  return std::string(name, strnlen(name, 32));
-}
-
-// The score in a sealed game file: masked XOR key.
-inline int32_t savedScore(const std::string& game) {
-  return static_cast<int32_t>(wordOf(game, 12) ^ wordOf(game, 16));
 }
 
 // A copy of the built library in directory, where it keeps its files.
@@ -194,21 +159,5 @@ struct Worker {
     return pid <= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 };
-
-// One report line of save_worker: "t 12 1".
-struct SaveReport {
-  char kind;  // 't' table, 'g' game
-  unsigned long k;
-  bool saved;
-};
-
-inline bool parseReport(const std::string& line, SaveReport* report) {
-  char kind;
-  unsigned long k;
-  int saved;
-  if (sscanf(line.c_str(), "%c %lu %d", &kind, &k, &saved) != 3) return false;
-  *report = {kind, k, saved == 1};
-  return true;
-}
 
 }  // namespace ruvoreviv

@@ -14,8 +14,8 @@ namespace {
 using std::chrono::seconds;
 
 constexpr char kTable[] = "RUvoreViv.sav";
-constexpr char kTableMagic[4] = {'H', 'S', '_', '3'};
-constexpr char kGameMagic[4] = {'S', 'T', '_', '3'};
+constexpr const char* kTableMagic = kSavedTableMagic;
+constexpr const char* kGameMagic = kSavedGameMagic;
 
 const struct passwd* nobody() { return getpwnam("nobody"); }
 
