@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/rot_xor_checksum.h"
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 
 namespace {
 
@@ -44,10 +45,9 @@ int checksum(const char* input, const char* output) {
   }
   uint32_t sum = ruvoreviv::rotXorChecksum(bytes.data(),
                                            static_cast<uint32_t>(bytes.size()));
-  std::string stored;
-  for (int i = 0; i < 4; ++i)
-    stored.push_back(static_cast<char>(sum >> (8 * i)));
-  if (!writeFile(output, stored)) {
+  uint8_t word[4];
+  ruvoreviv::storeLittleEndian(word, sum);
+  if (!writeFile(output, std::string(reinterpret_cast<char*>(word), 4))) {
     fprintf(stderr, "resource_tool: cannot write %s\n", output);
     return 1;
   }

@@ -6,9 +6,11 @@
 #include "api/library_state.h"
 #include "pages/page_requests.h"
 #include "scores/current_game.h"
+#include "scores/input_activity.h"
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/game_file_name.h"
 
 using namespace ruvoreviv;
 
@@ -17,11 +19,11 @@ namespace {
 const char kEmptyText[] = "";
 
 void keyboardProcedure(uint32_t, uint32_t flags) {
-  countKeyboardMessage(libraryState().game, flags, platform());
+  countKeyboardMessage(libraryState().game, flags, platform().tickCount());
 }
 
 void mouseProcedure(uint32_t message, int32_t x, int32_t y) {
-  countMouseMessage(libraryState().game, message, x, y, platform());
+  countMouseMessage(libraryState().game, message, x, y, platform().tickCount());
 }
 
 bool haveDirectory(const LibraryState& state) {
@@ -37,7 +39,13 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
                   const char* defaultName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
-  if (create(state.table, entriesPerLevel, levelCount, defaultName, system) &&
+  // The user name of the next placed game; one that does not fit leaves it
+  // empty.
+  char user[kNameSize];
+  if (!system.userName(user)) user[0] = '\0';
+  user[kNameSize - 1] = '\0';
+  if (create(state.table, entriesPerLevel, levelCount, defaultName,
+             system.tickCount(), user) &&
       haveDirectory(state)) {
     readTableFile(system, state.libraryDirectory, state.table, kTableFileName);
   }
@@ -138,7 +146,8 @@ int32_t KVVOvoraGameEndOk() {
   Platform& system = platform();
   LibraryState& state = libraryState();
   accumulatePlayTime(state.game, system.tickCount());
-  int32_t position = place(state.table, state.game.record, system);
+  int32_t position =
+      place(state.table, state.game.record, system.systemTimeUtc());
   writeTable(state, system);
   return position;
 }

@@ -1,5 +1,22 @@
 // The process-wide state behind the exports: present from the load of the
 // library to its unload, in static storage.
+//
+// Everything the library keeps between two calls stands in one of these
+// places, and nowhere else:
+//   - LibraryState, here: the library directory, the ScoreTable, the
+//     CurrentGame, the hook handles and the position the Linux input
+//     exports last reported;
+//   - the Settings record (config/settings.h, settings()), rebuilt by every
+//     page request from the configuration file and the registry;
+//   - the current platform (platform/platform.h, platform() and
+//     setPlatform()), which tests replace.
+// Below the platform interface each implementation keeps the record of its
+// last failed call (failures.cc) and what the system hands back and must be
+// given again later: on Windows the module handle (win32/module.cc) and the
+// hook slots the trampolines read (win32/input.cc); on Linux the browser
+// launchers still to be reaped (posix/ui.cc) and the counters that keep
+// temporary names apart (posix/registry.cc, posix/identifiers.cc). The
+// subsystems keep nothing.
 #pragma once
 
 #include <stdint.h>
@@ -16,20 +33,13 @@ struct LibraryState {
   CurrentGame game;
   HookHandle keyboardHook;
   HookHandle mouseHook;
+  // Where the last event handed to the Linux input exports was, to see
+  // whether something else moved game.lastCursorPos since.
+  Point reportedPosition;
+  bool positionReported;
 };
 
 LibraryState& libraryState();
-
-// The load handling: takes the library directory from the module file name.
-void onLibraryLoad();
-
-// The unload handling: writes the table file if a grid is held, releases
-// it, and removes hooks still installed unless the process is exiting.
-void onLibraryUnload(bool processExit);
-
-// Cuts path at its last separator ('\\' or '/'), looking from the last
-// character back to the second; without one the text stays whole.
-void stripFileName(char* path);
 
 // Writes the table file RUvoreViv.sav into the library directory; false
 // when no grid is held or no library directory is known.

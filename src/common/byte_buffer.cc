@@ -31,7 +31,6 @@ bool appendByte(ByteBuffer& buffer, uint8_t byte) {
   return true;
 }
 
-// Grows by the same rule as a run of single appends would, one step at most.
 bool appendBytes(ByteBuffer& buffer, const void* bytes, uint32_t count) {
   if (count == 0) return true;
   if (count > UINT32_MAX - buffer.length ||

@@ -1,8 +1,7 @@
 // ByteBuffer is a growable byte array: data, capacity, length, in this
-// order. It starts with no storage. When an append makes the length exceed
-// the capacity, storage of the larger of the length and capacity * 3 / 2 is
-// allocated and the old bytes move there. Setting the length to 0 keeps the
-// storage.
+// order. It starts with no storage and owns what it gets. Appends take
+// amortised constant time per byte; data may move on every append that
+// finds no room. Lowering the length keeps the storage for later appends.
 #pragma once
 
 #include <stdint.h>

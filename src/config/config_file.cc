@@ -1,7 +1,8 @@
 #include "config/config_file.h"
 
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 
@@ -16,11 +17,8 @@ bool openConfigFile(MappedFile& file, Platform& platform, const char* path) {
   MappedFile companion(platform);
   bool accepted = false;
   if (companion.open(companionPath, MapMode::Read) && companion.length() == 4) {
-    const uint8_t* stored = companion.view();
-    uint32_t expected = stored[0] | static_cast<uint32_t>(stored[1]) << 8 |
-                        static_cast<uint32_t>(stored[2]) << 16 |
-                        static_cast<uint32_t>(stored[3]) << 24;
-    accepted = rotXorChecksum(file.view(), file.length()) == expected;
+    accepted = rotXorChecksum(file.view(), file.length()) ==
+               loadLittleEndian(companion.view());
   }
   if (!accepted) file.close();
   return accepted;

@@ -1,10 +1,11 @@
+#include "config/machine_id.h"
+
+#include "common/hex_upper.h"
 #include "config/registry_key.h"
-#include "config/settings.h"
 
 namespace ruvoreviv {
 
 void appendMachineId(Platform& platform, ByteBuffer& buffer) {
-  static const char kDigits[] = "0123456789ABCDEF";
   uint8_t id[16] = {};
   RegistryKey key(platform);
   bool opened = key.openOrCreate(RegistryRoot::CurrentUser, kRegistrySubkey);
@@ -14,10 +15,9 @@ void appendMachineId(Platform& platform, ByteBuffer& buffer) {
   }
   // The bytes in stored order, high four bits first: the UUID's memory
   // image, not its usual hyphenated form.
-  for (uint8_t byte : id) {
-    appendByte(buffer, static_cast<uint8_t>(kDigits[byte >> 4]));
-    appendByte(buffer, static_cast<uint8_t>(kDigits[byte & 15]));
-  }
+  char digits[2 * sizeof id];
+  hexUpper(id, sizeof id, digits);
+  appendBytes(buffer, digits, sizeof digits);
 }
 
 }  // namespace ruvoreviv

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/error_box_title.h"
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "config/config_reader.h"
@@ -16,7 +17,6 @@ constexpr char kCaptionPrefix[] = "VOvoraLvl";
 constexpr uint32_t kCaptionPrefixLength = sizeof(kCaptionPrefix) - 1;
 constexpr char kMissingConfigText[] =
     "Can't open config - missed \"ruvoreviv.ini\" file";
-constexpr char kErrorTitle[] = "Korvella VOvora error";
 
 char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
@@ -82,7 +82,7 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
     accepted = openConfigFile(file, platform, libraryCandidate);
   }
   if (!accepted) {
-    platform.showErrorBox(kMissingConfigText, kErrorTitle);
+    platform.showErrorBox(kMissingConfigText, kErrorBoxTitle);
     return false;
   }
 

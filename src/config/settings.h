@@ -7,7 +7,6 @@
 
 #include <stdint.h>
 
-#include "common/byte_buffer.h"
 #include "platform/platform.h"
 
 namespace ruvoreviv {
@@ -37,9 +36,5 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
 // The PairHandler that stores one configuration pair; context is the
 // Settings record to fill. Keys are compared without regard to ASCII case.
 void applySetting(const char* key, const char* value, void* context);
-
-// Appends the machine identifier as 32 upper-case hexadecimal digits,
-// creating and storing it when it is missing or malformed.
-void appendMachineId(Platform& platform, ByteBuffer& buffer);
 
 }  // namespace ruvoreviv

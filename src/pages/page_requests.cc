@@ -1,11 +1,14 @@
 #include "pages/page_requests.h"
 
 #include "common/byte_buffer.h"
+#include "common/error_box_title.h"
 #include "config/settings.h"
-#include "pages/page_output.h"
+#include "pages/page_file.h"
 #include "pages/placeholders.h"
 #include "pages/report_context.h"
+#include "pages/resource_holder.h"
 #include "pages/signed_payload.h"
+#include "pages/template_check.h"
 #include "pages/template_expander.h"
 
 namespace ruvoreviv {
@@ -18,8 +21,7 @@ constexpr uint32_t kGoOnlinePage = 106;
 constexpr ResourceType kXmlResource{0, "XML"};
 
 void showBrokenResources(Platform& platform) {
-  platform.showErrorBox("Broken dll - can't load resources",
-                        "Korvella VOvora error");
+  platform.showErrorBox("Broken dll - can't load resources", kErrorBoxTitle);
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
   }
   {
     ByteBuffer xml;
-    expand(document.bytes(), document.size(), appendBytes, &xml,
+    expand(document.bytes(), document.size(), appendToBuffer, &xml,
            xmlPlaceholders, kXmlPlaceholderCount, &context);
     // Without its payload the page could only post an empty form.
     if (!buildSignedPayload(xml.data, xml.length, context)) return;

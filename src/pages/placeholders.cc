@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "common/text_field.h"
+#include "config/machine_id.h"
 #include "config/settings.h"
 #include "scores/score_record.h"
 

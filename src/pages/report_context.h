@@ -2,7 +2,8 @@
 // the signed payload, the application path and the row cursor, followed by
 // what the request works on (its table and platform), which the callbacks
 // take from here instead of from process-wide state. Created all zero by
-// the request; it frees the payload it owns when it goes.
+// the request; it owns its payload, and frees it when the payload is
+// replaced and when the context goes.
 #pragma once
 
 #include <stdint.h>
@@ -26,7 +27,15 @@ struct ReportContext {
   ReportContext() = default;
   ReportContext(const ReportContext&) = delete;
   ReportContext& operator=(const ReportContext&) = delete;
-  ~ReportContext() { free(payload); }
+  ~ReportContext() { replacePayload(nullptr, 0); }
+
+  // Takes over bytes (from malloc, or null) as the payload and frees the
+  // one held before.
+  void replacePayload(uint8_t* bytes, uint32_t length) {
+    free(payload);
+    payload = bytes;
+    payloadLength = length;
+  }
 };
 
 }  // namespace ruvoreviv

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "common/hex_upper.h"
 #include "pages/base64.h"
 #include "pages/md5.h"
 
@@ -20,19 +21,9 @@ constexpr uint32_t kSignatureLength = 32;
 
 }  // namespace
 
-void hexUpper(const uint8_t* bytes, uint32_t count, char* out) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (uint32_t i = 0; i < count; ++i) {
-    *out++ = kDigits[bytes[i] >> 4];
-    *out++ = kDigits[bytes[i] & 15];
-  }
-}
-
 bool buildSignedPayload(const uint8_t* document, uint32_t n,
                         ReportContext& context) {
-  free(context.payload);
-  context.payload = nullptr;
-  context.payloadLength = 0;
+  context.replacePayload(nullptr, 0);
   if (n > kBase64MaxInput - 3 * 8) return false;
   uint32_t textLength = base64Length(n);
   uint32_t length = kSignatureLength + textLength;
@@ -50,8 +41,7 @@ bool buildSignedPayload(const uint8_t* document, uint32_t n,
   md5Finish(md5, digest);
   hexUpper(digest, sizeof digest, reinterpret_cast<char*>(payload));
 
-  context.payload = payload;
-  context.payloadLength = length;
+  context.replacePayload(payload, length);
   return true;
 }
 

@@ -9,10 +9,6 @@
 
 namespace ruvoreviv {
 
-// Writes 2 x count digits, high nibble first, digits 0-9 and A-F; no
-// terminator.
-void hexUpper(const uint8_t* bytes, uint32_t count, char* out);
-
 // Builds the payload of the n document bytes into the context, which owns
 // it from then on (a payload already held there is released). False, with
 // the context's payload empty, when the payload cannot be allocated or its

@@ -1,6 +1,5 @@
 #include "pages/template_expander.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 namespace ruvoreviv {
@@ -38,41 +37,27 @@ void writeAbandoned(OutputSink sink, void* sinkContext, const uint8_t* name,
 
 }  // namespace
 
-void appendBytes(const uint8_t* bytes, uint32_t count, void* context) {
+void appendToBuffer(const uint8_t* bytes, uint32_t count, void* context) {
   ByteBuffer& buffer = *static_cast<ByteBuffer*>(context);
   for (uint32_t i = 0; i < count; ++i) appendByte(buffer, bytes[i]);
 }
 
-FrameStack::~FrameStack() { free(frames); }
-
 bool pushFrame(FrameStack& stack, const LoopFrame& frame) {
-  if (stack.count == UINT32_MAX) return false;
-  uint32_t count = stack.count + 1;
-  if (stack.capacity < count) {
-    uint64_t grown = static_cast<uint64_t>(stack.capacity) * 3 / 2;
-    uint64_t capacity = count > grown ? count : grown;
-    if (capacity > UINT32_MAX / sizeof(LoopFrame)) return false;
-    LoopFrame* frames = static_cast<LoopFrame*>(
-        malloc(static_cast<size_t>(capacity) * sizeof(LoopFrame)));
-    if (frames == nullptr) return false;
-    if (stack.count > 0) {
-      memcpy(frames, stack.frames, stack.count * sizeof(LoopFrame));
-    }
-    free(stack.frames);
-    stack.frames = frames;
-    stack.capacity = static_cast<uint32_t>(capacity);
-  }
-  stack.frames[stack.count] = frame;
-  stack.count = count;
-  return true;
+  return appendBytes(stack.frames, &frame, sizeof frame);
 }
 
+// The storage comes from malloc, aligned for any frame.
 const LoopFrame* topFrame(const FrameStack& stack) {
-  return stack.count == 0 ? nullptr : &stack.frames[stack.count - 1];
+  const ByteBuffer& frames = stack.frames;
+  if (frames.length < sizeof(LoopFrame)) return nullptr;
+  return reinterpret_cast<const LoopFrame*>(frames.data + frames.length -
+                                            sizeof(LoopFrame));
 }
 
 void popFrame(FrameStack& stack) {
-  if (stack.count > 0) --stack.count;
+  if (stack.frames.length >= sizeof(LoopFrame)) {
+    stack.frames.length -= sizeof(LoopFrame);
+  }
 }
 
 void expand(const uint8_t* templateBytes, uint32_t templateLength,

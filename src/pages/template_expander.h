@@ -21,7 +21,7 @@ using OutputSink = void (*)(const uint8_t* bytes, uint32_t count,
 
 // The one sink of the library: appends to the ByteBuffer that is its
 // context, one byte at a time.
-void appendBytes(const uint8_t* bytes, uint32_t count, void* context);
+void appendToBuffer(const uint8_t* bytes, uint32_t count, void* context);
 
 // What a callback asks of the expansion. Any other value acts as LoopNone.
 enum LoopAction : int32_t {
@@ -73,19 +73,10 @@ struct LoopFrame {
   const uint8_t* resume;
 };
 
-// Open loops, innermost on top. A push that finds the capacity smaller than
-// the new count moves the frames to storage of the larger of the count and
-// capacity * 3 / 2; a pop only lowers the count. Capacity goes 0, 1, 2, 3,
-// 4, 6, 9, ...
+// Open loops, innermost on top, their frames end to end in a ByteBuffer's
+// storage, which the stack owns. A pop keeps the storage for the next push.
 struct FrameStack {
-  LoopFrame* frames = nullptr;
-  uint32_t capacity = 0;
-  uint32_t count = 0;
-
-  FrameStack() = default;
-  FrameStack(const FrameStack&) = delete;
-  FrameStack& operator=(const FrameStack&) = delete;
-  ~FrameStack();
+  ByteBuffer frames;
 };
 
 // False, with the stack unchanged, when storage cannot be had.

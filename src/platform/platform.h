@@ -6,31 +6,17 @@
 // from PlatformWrapper and override only the calls they care about.
 //
 // Every call is made on the thread of the export that needs it. No call
-// throws. Handles are opaque unsigned words; 0 is always "none".
+// throws. Handles are opaque unsigned words; 0 is always "none". A call
+// that fails says so in its result, and why in lastFailure().
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "common/point.h"
+#include "common/system_time.h"
+
 namespace ruvoreviv {
-
-// Eight unsigned 16-bit fields in this order, as the files store them.
-struct SystemTime {
-  uint16_t year;
-  uint16_t month;      // 1 to 12
-  uint16_t dayOfWeek;  // 0 for Sunday
-  uint16_t day;
-  uint16_t hour;
-  uint16_t minute;
-  uint16_t second;
-  uint16_t millisecond;
-};
-static_assert(sizeof(SystemTime) == 16, "SystemTime is stored byte for byte");
-
-struct Point {
-  int32_t x;
-  int32_t y;
-};
 
 using FileHandle = uintptr_t;
 using RegistryHandle = uintptr_t;
@@ -81,6 +67,29 @@ struct LoadedResource {
   uintptr_t loaded;
   const uint8_t* bytes;
   uint32_t size;
+};
+
+// The calls that record why they failed: the file calls and the temporary
+// directory.
+enum class PlatformCall : uint32_t {
+  None,
+  MapFile,
+  CreateFile,
+  WriteFile,
+  SeekFile,
+  FilePosition,
+  FlushFile,
+  ReplaceFile,
+  RemoveFile,
+  TempDirectory,
+};
+
+// Why the last of those calls that failed did: which call, and the system's
+// error code, GetLastError() on Windows and errno elsewhere. Calls that
+// succeed leave it as it was.
+struct PlatformFailure {
+  PlatformCall call;  // None while no call has failed
+  uint32_t code;
 };
 
 // Hook procedures the core hands to installHook. They receive the message
@@ -170,6 +179,13 @@ class Platform {
   // Opens an address with the program associated with it; not checked.
   virtual void shellOpen(const char* address) = 0;
 
+  // --- failures
+  // The failure the last failed call recorded; {None, 0} before the first.
+  virtual PlatformFailure lastFailure() = 0;
+  // Replaces the record: test doubles record the faults they inject, and
+  // {None, 0} clears it.
+  virtual void recordFailure(PlatformFailure failure) = 0;
+
  protected:
   ~Platform() = default;
 };
@@ -181,5 +197,16 @@ void setPlatform(Platform* replacement);
 
 // The implementation this build links.
 Platform& systemPlatform();
+
+// The call's name in this interface: "replaceFile".
+const char* platformCallName(PlatformCall call);
+
+// The system's own words for one of its error codes ("Access is denied."),
+// zero-terminated in out; cut to size.
+void systemErrorText(uint32_t code, char* out, uint32_t size);
+
+// A failure as people read it, "replaceFile: Access is denied. (5)", or
+// "no failure recorded"; zero-terminated in out, cut to size.
+void describeFailure(PlatformFailure failure, char* out, uint32_t size);
 
 }  // namespace ruvoreviv

@@ -86,6 +86,10 @@ class PlatformWrapper : public Platform {
     target_->showErrorBox(text, title);
   }
   void shellOpen(const char* address) override { target_->shellOpen(address); }
+  PlatformFailure lastFailure() override { return target_->lastFailure(); }
+  void recordFailure(PlatformFailure failure) override {
+    target_->recordFailure(failure);
+  }
 
  protected:
   ~PlatformWrapper() = default;

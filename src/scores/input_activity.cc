@@ -1,4 +1,4 @@
-#include "scores/current_game.h"
+#include "scores/input_activity.h"
 
 namespace ruvoreviv {
 namespace {
@@ -20,11 +20,11 @@ uint32_t distance(int32_t a, int32_t b) {
 
 // Runs on every mouse message of the game's thread: keep it to additions.
 void countMouseMessage(CurrentGame& game, uint32_t message, int32_t x,
-                       int32_t y, Platform& platform) {
+                       int32_t y, uint32_t now) {
   if (message == kLeftButtonUp || message == kRightButtonUp ||
       message == kMiddleButtonUp) {
     game.record.mouseClickCount += 1;
-    accumulatePlayTime(game, platform.tickCount());
+    accumulatePlayTime(game, now);
   }
   uint32_t dx = distance(x, game.lastCursorPos.x);
   uint32_t dy = distance(y, game.lastCursorPos.y);
@@ -32,11 +32,10 @@ void countMouseMessage(CurrentGame& game, uint32_t message, int32_t x,
   game.lastCursorPos = Point{x, y};
 }
 
-void countKeyboardMessage(CurrentGame& game, uint32_t flags,
-                          Platform& platform) {
+void countKeyboardMessage(CurrentGame& game, uint32_t flags, uint32_t now) {
   if ((flags & kKeyReleased) == 0 && (flags & kPreviousKeyDown) != 0) {
     game.record.keyboardCount += 1;
-    accumulatePlayTime(game, platform.tickCount());
+    accumulatePlayTime(game, now);
   }
 }
 

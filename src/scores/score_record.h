@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "common/system_time.h"
 
 namespace ruvoreviv {
 

@@ -35,7 +35,7 @@ void setLastName(ScoreTable& table, const char* name) {
 }  // namespace
 
 bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
-            const char* defaultName, Platform& platform) {
+            const char* defaultName, uint32_t tick, const char* userName) {
   if (entriesPerLevel == 0) entriesPerLevel = 1;
   if (levelCount == 0) levelCount = 1;
   // Sizes in 64 bits, so that a product beyond 32 bits is seen, not wrapped.
@@ -54,12 +54,8 @@ bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
   table.names = reinterpret_cast<NameView*>(table.grid + count);
   table.levelCount = levelCount;
   table.entriesPerLevel = entriesPerLevel;
-  resetAll(table, defaultName, platform.tickCount());
-
-  char user[kNameSize];
-  if (!platform.userName(user)) user[0] = '\0';
-  user[kNameSize - 1] = '\0';
-  setLastName(table, user);
+  resetAll(table, defaultName, tick);
+  setLastName(table, userName);
   return true;
 }
 
@@ -107,7 +103,8 @@ bool hasScores(const ScoreTable& table) {
 // Finds the highest place whose entry and all below it are at most the
 // game's value (so ties go to the newcomer), moves those entries down one
 // place, the bottom one out, and writes the game there.
-int32_t place(ScoreTable& table, const ScoreRecord& game, Platform& platform) {
+int32_t place(ScoreTable& table, const ScoreRecord& game,
+              const SystemTime& placedTime) {
   uint32_t v = static_cast<uint32_t>(value(game));
   uint32_t level = game.level;
   uint32_t entries = table.entriesPerLevel;
@@ -131,7 +128,7 @@ int32_t place(ScoreTable& table, const ScoreRecord& game, Platform& platform) {
   placed = game;
   store(placed, v);
   copyField(placed.name, kNameSize, table.lastName);
-  placed.placedTime = platform.systemTimeUtc();
+  placed.placedTime = placedTime;
   refreshName(table, row + position);
   return static_cast<int32_t>(position);
 }

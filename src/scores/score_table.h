@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "common/system_time.h"
 #include "scores/score_record.h"
 
 namespace ruvoreviv {
@@ -27,16 +27,16 @@ struct ScoreTable {
 };
 
 // Largest levelCount x entriesPerLevel whose grid and table file sizes fit
-// 32 bits (the file is 52 + 80 bytes per entry).
-constexpr uint32_t kMaxEntries = (UINT32_MAX - 52) / 80;
+// 32 bits; storage/data_files.cc checks it against the file's layout.
+constexpr uint32_t kMaxEntries = 53687090;
 
 // Makes a new grid (a dimension of 0 becomes 1), resets every entry with
-// level 0 and defaultName, and takes lastName from the system's user name
-// (empty when it cannot be read). Dimensions beyond kMaxEntries, or a grid
+// level 0, defaultName and the tick count tick, and sets lastName to
+// userName (null counts as empty). Dimensions beyond kMaxEntries, or a grid
 // that cannot be allocated, are refused: the table then holds no grid at
 // all, as after release, and the result is false.
 bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
-            const char* defaultName, Platform& platform);
+            const char* defaultName, uint32_t tick, const char* userName);
 
 // Frees the grid; both dimensions become 0. lastName stays.
 void release(ScoreTable& table);
@@ -59,9 +59,10 @@ void setName(ScoreTable& table, uint32_t level, uint32_t index,
 bool hasScores(const ScoreTable& table);
 
 // The ranking rule: places a copy of game in the row of its level, named
-// lastName and stamped with the time; ties go to the newcomer. Returns the
-// position or -1; a level without a row is not placed.
-int32_t place(ScoreTable& table, const ScoreRecord& game, Platform& platform);
+// lastName and stamped with placedTime; ties go to the newcomer. Returns
+// the position or -1; a level without a row is not placed.
+int32_t place(ScoreTable& table, const ScoreRecord& game,
+              const SystemTime& placedTime);
 
 // Brings the name views in step after the grid's names changed from
 // outside this file (the table file reader).

@@ -2,26 +2,14 @@
 
 #include <string.h>
 
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 namespace {
 
 constexpr char kTempSuffix[] = ".tmp";
-
-uint32_t loadWord(const uint8_t* bytes) {
-  uint32_t word;
-  memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-void storeWord(uint8_t* bytes, uint32_t word) {
-  memcpy(bytes, &word, sizeof word);
-}
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "the files are little-endian and store records byte for byte");
 
 // Forgets the temporary file once it is gone. When it cannot be removed it
 // is kept in mind, so that the writer's end tries once more; a leftover is
@@ -41,9 +29,9 @@ bool verify(const MappedFile& holder, const char magic[4]) {
   const uint8_t* view = holder.view();
   uint32_t length = holder.length();
   if (length < kCheckedHeaderSize) return false;
-  if (loadWord(view + 8) != length) return false;
-  if (memcmp(view, magic, 4) != 0) return false;
-  return loadWord(view + 4) ==
+  if (loadLittleEndian(view + kFileSizeOffset) != length) return false;
+  if (memcmp(view + kMagicOffset, magic, 4) != 0) return false;
+  return loadLittleEndian(view + kChecksumOffset) ==
          rotXorChecksum(view + kCheckedHeaderSize, length - kCheckedHeaderSize);
 }
 
@@ -59,7 +47,7 @@ bool openCheckedFile(MappedFile& holder, const char* directory,
   // bare name is tried as for any other file that cannot be opened.
   bool opened = directory != nullptr && directory[0] != '\0' &&
                 joinPath(path, sizeof path, directory,
-                         holder.platform().pathSeparator(), name) &&
+                         holder.platformInUse().pathSeparator(), name) &&
                 holder.open(path, MapMode::Read);
   if (!opened && !holder.open(name, MapMode::Read)) return false;
   return verify(holder, magic);
@@ -142,10 +130,11 @@ bool sealCheckedFile(CheckedFileWriter& writer, const char magic[4]) {
     }
     uint8_t* view = sealed.view();
     uint32_t length = sealed.length();
-    memcpy(view, magic, 4);
-    storeWord(view + 4, rotXorChecksum(view + kCheckedHeaderSize,
-                                       length - kCheckedHeaderSize));
-    storeWord(view + 8, length);
+    memcpy(view + kMagicOffset, magic, 4);
+    storeLittleEndian(
+        view + kChecksumOffset,
+        rotXorChecksum(view + kCheckedHeaderSize, length - kCheckedHeaderSize));
+    storeLittleEndian(view + kFileSizeOffset, length);
   }
   if (!platform.replaceFile(writer.tempPath, writer.path)) {
     discardTemp(writer);

@@ -1,6 +1,6 @@
 // A CheckedFile is a 12-byte header (magic, checksum of the payload, size of
-// the whole file), little-endian, then the payload. A file is trusted only
-// when all three agree with what is on disk; one that fails counts as
+// the whole file; storage/file_layout.h), then the payload. A file is trusted
+// only when all three agree with what is on disk; one that fails counts as
 // missing. Files are written into the library directory and looked for
 // there first, then under the bare name in the current directory.
 //
@@ -13,11 +13,10 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 
 namespace ruvoreviv {
-
-constexpr uint32_t kCheckedHeaderSize = 12;
 
 // The holder of a CheckedFile being written. Going out of scope unsealed
 // closes and removes the temporary file; the target is untouched.

@@ -3,24 +3,24 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/little_endian.h"
 #include "storage/checked_file.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 
 namespace ruvoreviv {
 namespace {
 
-constexpr uint32_t kTableHeaderEnd = 52;  // levelCount, entriesPerLevel, name
 constexpr uint32_t kRecordSize = sizeof(ScoreRecord);
-constexpr uint32_t kGameFileSize = kCheckedHeaderSize + kRecordSize;
 
+// The records and the table's first fields travel byte for byte.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the files are little-endian and store records byte for byte");
-
-uint32_t loadWord(const uint8_t* bytes) {
-  uint32_t word;
-  memcpy(&word, bytes, sizeof word);
-  return word;
-}
+static_assert(kRecordSize == kStoredRecordSize, "the stored record");
+static_assert(kLastNameOffset + kNameSize == kTableHeaderSize,
+              "lastName ends the table header");
+static_assert(kMaxEntries == (UINT32_MAX - kTableHeaderSize) / kTableEntrySize,
+              "the largest table is the largest table file");
 
 uint32_t smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -30,9 +30,9 @@ uint32_t smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 bool findRecord(const uint8_t* view, uint32_t length, uint32_t storedEntries,
                 uint32_t level, uint32_t index, uint32_t* offset) {
   uint64_t slot = static_cast<uint64_t>(level) * storedEntries + index;
-  uint64_t slotOffset = kTableHeaderEnd + 4 * slot;
-  if (slotOffset + 4 > length) return false;
-  *offset = loadWord(view + slotOffset);
+  uint64_t slotOffset = kTableHeaderSize + kSlotSize * slot;
+  if (slotOffset + kSlotSize > length) return false;
+  *offset = loadLittleEndian(view + slotOffset);
   return static_cast<uint64_t>(*offset) + kRecordSize <= length;
 }
 
@@ -46,8 +46,8 @@ bool writeTableFile(Platform& platform, const char* directory,
   if (count > kMaxEntries) return false;
   uint32_t entries = static_cast<uint32_t>(count);
   // Taken before the file is touched, so that a refusal changes nothing.
-  uint32_t* offsets =
-      static_cast<uint32_t*>(calloc(entries > 0 ? entries : 1, 4));
+  uint32_t* offsets = static_cast<uint32_t*>(
+      calloc(entries > 0 ? entries : 1, sizeof *offsets));
   if (offsets == nullptr) return false;
 
   bool written = false;
@@ -58,13 +58,13 @@ bool writeTableFile(Platform& platform, const char* directory,
       writePayload(writer, &table.entriesPerLevel, 4);
       writePayload(writer, table.lastName, kNameSize);
       uint32_t list = payloadPosition(writer);
-      writePayload(writer, offsets, 4 * entries);
+      writePayload(writer, offsets, kSlotSize * entries);
       for (uint32_t k = 0; k < entries && !writer.failed; ++k) {
         offsets[k] = payloadPosition(writer);
         writePayload(writer, &table.grid[k], kRecordSize);
       }
       seekPayload(writer, list);
-      writePayload(writer, offsets, 4 * entries);
+      writePayload(writer, offsets, kSlotSize * entries);
       written = sealCheckedFile(writer, kTableMagic);
     }
   }
@@ -78,9 +78,9 @@ bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
   if (!openCheckedFile(holder, directory, name, kTableMagic)) return false;
   const uint8_t* view = holder.view();
   uint32_t length = holder.length();
-  if (length < kTableHeaderEnd) return false;
-  uint32_t storedLevels = loadWord(view + 12);
-  uint32_t storedEntries = loadWord(view + 16);
+  if (length < kTableHeaderSize) return false;
+  uint32_t storedLevels = loadLittleEndian(view + kLevelCountOffset);
+  uint32_t storedEntries = loadLittleEndian(view + kEntriesPerLevelOffset);
   bool hasGrid = table.grid != nullptr;
   uint32_t levels = hasGrid ? smaller(storedLevels, table.levelCount) : 0;
   uint32_t entries =
@@ -96,7 +96,7 @@ bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
       }
     }
   }
-  memcpy(table.lastName, view + 20, kNameSize);
+  memcpy(table.lastName, view + kLastNameOffset, kNameSize);
   for (uint32_t level = 0; level < levels; ++level) {
     for (uint32_t index = 0; index < entries; ++index) {
       uint32_t offset = 0;

@@ -25,7 +25,8 @@ class MappedFile {
 
   uint8_t* view() const { return region_.view; }
   uint32_t length() const { return region_.length; }
-  Platform& platform() const { return platform_; }
+  // The platform the holder maps through.
+  Platform& platformInUse() const { return platform_; }
 
  private:
   Platform& platform_;

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "pages/base64.h"
 #include "pages/md5.h"
 #include "scores/current_game.h"
+#include "scores/input_activity.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ void TableSave(benchmark::State& state) {
   FakePlatform platform;
   TempDirectory directory;
   ScoreTable table{};
-  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench", platform);
+  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench",
+         platform.tickCount(), "bench");
   for (auto _ : state) {
     writeTableFile(platform, directory.path().c_str(), table, kTableFileName);
   }
@@ -119,7 +121,8 @@ void TableLoad(benchmark::State& state) {
   FakePlatform platform;
   TempDirectory directory;
   ScoreTable table{};
-  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench", platform);
+  create(table, static_cast<uint32_t>(state.range(0)), 3, "bench",
+         platform.tickCount(), "bench");
   writeTableFile(platform, directory.path().c_str(), table, kTableFileName);
   for (auto _ : state) {
     readTableFile(platform, directory.path().c_str(), table, kTableFileName);
@@ -128,13 +131,14 @@ void TableLoad(benchmark::State& state) {
 }
 BENCHMARK(TableLoad)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The hook procedures run this on every input message of the game.
+// The hook procedures run this, with a read of the tick count, on every
+// input message of the game.
 void CountMouseMove(benchmark::State& state) {
   FakePlatform platform;
   CurrentGame game{};
   int32_t x = 0;
   for (auto _ : state) {
-    countMouseMessage(game, 0x0200, ++x & 1023, 5, platform);
+    countMouseMessage(game, 0x0200, ++x & 1023, 5, platform.tickCount());
   }
   benchmark::DoNotOptimize(game.record.mousePathLength);
 }
@@ -143,7 +147,9 @@ BENCHMARK(CountMouseMove);
 void CountMouseRelease(benchmark::State& state) {
   FakePlatform platform;
   CurrentGame game{};
-  for (auto _ : state) countMouseMessage(game, 0x0202, 7, 5, platform);
+  for (auto _ : state) {
+    countMouseMessage(game, 0x0202, 7, 5, platform.tickCount());
+  }
   benchmark::DoNotOptimize(game.record.mouseClickCount);
 }
 BENCHMARK(CountMouseRelease);

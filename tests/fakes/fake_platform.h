@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -107,10 +108,52 @@ inline const char* fileCallName(FileCall call) {
   return "?";
 }
 
+// The platform's name for a counted call, under which a fault is recorded.
+inline PlatformCall platformCallOf(FileCall call) {
+  switch (call) {
+    case FileCall::Map:
+      return PlatformCall::MapFile;
+    case FileCall::Create:
+      return PlatformCall::CreateFile;
+    case FileCall::Write:
+      return PlatformCall::WriteFile;
+    case FileCall::Seek:
+      return PlatformCall::SeekFile;
+    case FileCall::Position:
+      return PlatformCall::FilePosition;
+    case FileCall::Flush:
+      return PlatformCall::FlushFile;
+    case FileCall::Replace:
+      return PlatformCall::ReplaceFile;
+    case FileCall::Remove:
+      return PlatformCall::RemoveFile;
+  }
+  return PlatformCall::None;
+}
+
+// The platform's last failure as a test failure message prints it.
+inline std::string failureText(Platform& platform) {
+  char text[320];
+  describeFailure(platform.lastFailure(), text, sizeof text);
+  return text;
+}
+
+// Names the call in test failure messages.
+inline void PrintTo(FileCall call, std::ostream* out) {
+  *out << fileCallName(call);
+}
+
 enum class FaultMode { Once, FromThenOn };
 
 class FakePlatform : public PlatformWrapper {
  public:
+  // What the system says when it refuses access, the default fault code.
+#if defined(_WIN32)
+  static constexpr uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
+#else
+  static constexpr uint32_t kAccessDenied = 13;  // EACCES
+#endif
+
   struct ErrorBox {
     std::string title;
     std::string text;
@@ -152,6 +195,8 @@ class FakePlatform : public PlatformWrapper {
     faultsInjected_ = 0;
   }
   void disarmFaults() { failFileCall(0); }
+  // The system error code an injected fault records as the call's failure.
+  void setFaultCode(uint32_t code) { faultCode_ = code; }
   // How many calls failed by injection since the fault was armed.
   uint32_t faultsInjected() const { return faultsInjected_; }
   // Every counted file call since the last reset, in order.
@@ -276,14 +321,12 @@ class FakePlatform : public PlatformWrapper {
   // Counts a file call and says whether it is to fail.
   bool injectFault(FileCall call) {
     fileCalls_.push_back(call);
-    if (faultActive_) {
-      ++faultsInjected_;
-      return true;
+    if (!faultActive_) {
+      if (faultCountdown_ == 0 || --faultCountdown_ > 0) return false;
+      faultActive_ = faultMode_ == FaultMode::FromThenOn;
     }
-    if (faultCountdown_ == 0) return false;
-    if (--faultCountdown_ > 0) return false;
-    faultActive_ = faultMode_ == FaultMode::FromThenOn;
     ++faultsInjected_;
+    recordFailure(PlatformFailure{platformCallOf(call), faultCode_});
     return true;
   }
 
@@ -308,6 +351,7 @@ class FakePlatform : public PlatformWrapper {
   FaultMode faultMode_ = FaultMode::Once;
   bool faultActive_ = false;
   uint32_t faultsInjected_ = 0;
+  uint32_t faultCode_ = kAccessDenied;
   std::vector<FileCall> fileCalls_;
 
   std::vector<ErrorBox> errorBoxes_;

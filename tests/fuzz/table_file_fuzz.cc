@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/rot_xor_checksum.h"
 #include "platform/platform.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ruvoreviv::Platform& platform = ruvoreviv::systemPlatform();
   if (table.grid == nullptr &&
-      !ruvoreviv::create(table, 10, 3, "fresh", platform)) {
+      !ruvoreviv::create(table, 10, 3, "fresh", 0, nullptr)) {
     abort();
   }
   writeFile(data, static_cast<uint32_t>(size));

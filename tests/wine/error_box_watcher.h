@@ -9,9 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "common/error_box_title.h"
+
 namespace wine_test {
 
-constexpr char kErrorTitle[] = "Korvella VOvora error";
+using ruvoreviv::kErrorBoxTitle;
 
 struct SeenBox {
   bool found = false;
@@ -44,7 +46,7 @@ inline bool onlyOkVisible(HWND box) {
 
 inline void dismissErrorBox(SeenBox& seen, std::atomic<bool>& stop) {
   while (!stop) {
-    HWND box = FindWindowA("#32770", kErrorTitle);
+    HWND box = FindWindowA("#32770", kErrorBoxTitle);
     if (box != nullptr) {
       char text[256] = {};
       char title[64] = {};

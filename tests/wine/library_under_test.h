@@ -3,7 +3,6 @@
 // with the test, and the library loaded from a chosen directory.
 #pragma once
 
-#include <stdio.h>
 #include <windows.h>
 
 #include <string>
@@ -91,37 +90,6 @@ template <typename Function>
 Function exportOf(HMODULE library, const char* name) {
   return reinterpret_cast<Function>(
       reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
-// Makes directory the current one for a scope.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& directory) {
-    char previous[MAX_PATH];
-    DWORD length = GetCurrentDirectoryA(MAX_PATH, previous);
-    previous_.assign(previous, length);
-    SetCurrentDirectoryA(directory.c_str());
-  }
-  ~CurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::string previous_;
-};
-
-// The whole file's bytes; empty when it cannot be read.
-inline std::string fileBytes(const std::string& path) {
-  std::string bytes;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  char chunk[4096];
-  size_t count;
-  while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, count);
-  }
-  fclose(file);
-  return bytes;
 }
 
 }  // namespace wine_test

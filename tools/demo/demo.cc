@@ -30,9 +30,10 @@
 #include <thread>
 
 #include "api/exports.h"
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 #include "platform/platform.h"
 #include "ruvoreviv/file_report.h"
-#include "storage/rot_xor_checksum.h"
 
 #if !defined(_WIN32)
 #include "api/input_exports.h"
@@ -160,13 +161,12 @@ bool writeConfiguration(const fs::path& directory) {
   fs::path file = directory / "RUvoreViv.ini";
   uint32_t checksum =
       ruvoreviv::rotXorChecksum(kConfiguration, sizeof kConfiguration - 1);
-  char companion[4] = {
-      static_cast<char>(checksum), static_cast<char>(checksum >> 8),
-      static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 24)};
+  uint8_t companion[4];
+  ruvoreviv::storeLittleEndian(companion, checksum);
   std::ofstream(file, std::ios::binary)
       .write(kConfiguration, sizeof kConfiguration - 1);
   std::ofstream(file.string() + ".crc", std::ios::binary)
-      .write(companion, sizeof companion);
+      .write(reinterpret_cast<const char*>(companion), sizeof companion);
   return fs::file_size(file) == sizeof kConfiguration - 1;
 }
 

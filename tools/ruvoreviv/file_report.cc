@@ -8,26 +8,25 @@
 #include <iomanip>
 #include <iterator>
 
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "platform/platform.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/checked_file.h"
 #include "storage/data_files.h"
-#include "storage/rot_xor_checksum.h"
+#include "storage/file_layout.h"
 
 namespace ruvoreviv::tools {
 namespace {
 
-constexpr uint32_t kTableHeaderEnd = 52;
-constexpr uint32_t kRecordSize = sizeof(ScoreRecord);
 // Far beyond any table a game keeps; larger files are not read whole.
 constexpr uint64_t kLargestFile = 256u << 20;
 
 uint32_t loadWord(const std::string& bytes, size_t offset) {
-  uint32_t word;
-  memcpy(&word, bytes.data() + offset, sizeof word);
-  return word;
+  return loadLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) +
+                          offset);
 }
 
 std::string lowerCase(std::string text) {
@@ -74,27 +73,28 @@ FileCheck check(const char* name, bool ok, std::string detail) {
 // The layout the table reader needs: every slot inside the file and every
 // record it points to as well.
 FileCheck tableLayout(const std::string& bytes) {
-  if (bytes.size() < kTableHeaderEnd) {
+  if (bytes.size() < kTableHeaderSize) {
     return check("layout", false,
-                 "the payload is " + std::to_string(bytes.size() - 12) +
+                 "the payload is " +
+                     std::to_string(bytes.size() - kCheckedHeaderSize) +
                      " bytes, too short for the dimensions and lastName");
   }
-  uint32_t levels = loadWord(bytes, 12);
-  uint32_t entries = loadWord(bytes, 16);
+  uint32_t levels = loadWord(bytes, kLevelCountOffset);
+  uint32_t entries = loadWord(bytes, kEntriesPerLevelOffset);
   std::string dimensions = std::to_string(levels) + " levels x " +
                            std::to_string(entries) + " entries";
   uint64_t count = static_cast<uint64_t>(levels) * entries;
-  // First, so that 4 x count below cannot wrap around.
+  // First, so that the slots' size below cannot wrap around.
   if (count > kMaxEntries) {
     return check("layout", false, dimensions + ": more than a table can hold");
   }
-  if (kTableHeaderEnd + 4 * count > bytes.size()) {
+  if (kTableHeaderSize + kSlotSize * count > bytes.size()) {
     return check("layout", false,
                  dimensions + ": the offset table would end beyond the file");
   }
   for (uint64_t slot = 0; slot < count; ++slot) {
-    uint32_t offset = loadWord(bytes, kTableHeaderEnd + 4 * slot);
-    if (static_cast<uint64_t>(offset) + kRecordSize > bytes.size()) {
+    uint32_t offset = loadWord(bytes, kTableHeaderSize + kSlotSize * slot);
+    if (static_cast<uint64_t>(offset) + kStoredRecordSize > bytes.size()) {
       return check("layout", false,
                    dimensions + ": slot " + std::to_string(slot) +
                        " points to offset " + std::to_string(offset) +
@@ -118,7 +118,8 @@ bool loadContents(const std::string& path, FileReport& report) {
   // A file without entries is read into a table without a grid, from
   // which the reader still takes lastName.
   if (report.levelCount > 0 && report.entriesPerLevel > 0 &&
-      !create(table, report.entriesPerLevel, report.levelCount, "", platform)) {
+      !create(table, report.entriesPerLevel, report.levelCount, "", 0,
+              nullptr)) {
     return false;
   }
   bool read = readTableFile(platform, directory.c_str(), table, name.c_str());
@@ -209,12 +210,14 @@ FileReport examineFile(const std::string& path, FileKind expected) {
     report.checks.push_back(
         check("header", false,
               "the file is " + std::to_string(bytes.size()) +
-                  " bytes, shorter than the 12-byte header"));
+                  " bytes, shorter than the " +
+                  std::to_string(kCheckedHeaderSize) + "-byte header"));
     return report;
   }
-  report.checks.push_back(check("header", true, "12 bytes"));
+  report.checks.push_back(
+      check("header", true, std::to_string(kCheckedHeaderSize) + " bytes"));
 
-  uint32_t statedSize = loadWord(bytes, 8);
+  uint32_t statedSize = loadWord(bytes, kFileSizeOffset);
   report.checks.push_back(
       statedSize == bytes.size()
           ? check("size", true,
@@ -225,9 +228,9 @@ FileReport examineFile(const std::string& path, FileKind expected) {
                     " bytes, the file has " + std::to_string(bytes.size()) +
                     (bytes.size() < statedSize ? " (cut short)" : " (grown)")));
 
-  if (memcmp(bytes.data(), kTableMagic, 4) == 0) {
+  if (memcmp(bytes.data() + kMagicOffset, kTableMagic, 4) == 0) {
     report.kind = FileKind::Table;
-  } else if (memcmp(bytes.data(), kGameMagic, 4) == 0) {
+  } else if (memcmp(bytes.data() + kMagicOffset, kGameMagic, 4) == 0) {
     report.kind = FileKind::Game;
   }
   std::string magic = quotedMagic(bytes);
@@ -248,9 +251,10 @@ FileReport examineFile(const std::string& path, FileKind expected) {
         check("magic", true, magic + ", a " + kindName(report.kind)));
   }
 
-  uint32_t stored = loadWord(bytes, 4);
-  uint32_t computed = rotXorChecksum(bytes.data() + kCheckedHeaderSize,
-                                     static_cast<uint32_t>(bytes.size() - 12));
+  uint32_t stored = loadWord(bytes, kChecksumOffset);
+  uint32_t computed =
+      rotXorChecksum(bytes.data() + kCheckedHeaderSize,
+                     static_cast<uint32_t>(bytes.size() - kCheckedHeaderSize));
   report.checks.push_back(stored == computed
                               ? check("checksum", true, hex32(stored))
                               : check("checksum", false,
@@ -260,24 +264,32 @@ FileReport examineFile(const std::string& path, FileKind expected) {
 
   if (report.kind == FileKind::Table) {
     report.checks.push_back(tableLayout(bytes));
-    if (bytes.size() >= kTableHeaderEnd) {
-      report.levelCount = loadWord(bytes, 12);
-      report.entriesPerLevel = loadWord(bytes, 16);
+    if (bytes.size() >= kTableHeaderSize) {
+      report.levelCount = loadWord(bytes, kLevelCountOffset);
+      report.entriesPerLevel = loadWord(bytes, kEntriesPerLevelOffset);
     }
   } else if (report.kind == FileKind::Game) {
+    const std::string record = std::to_string(kStoredRecordSize) + "-byte";
     report.checks.push_back(
-        bytes.size() >= kCheckedHeaderSize + kRecordSize
-            ? check("layout", true, "one 76-byte record")
+        bytes.size() >= kGameFileSize
+            ? check("layout", true, "one " + record + " record")
             : check("layout", false,
-                    "the payload is " + std::to_string(bytes.size() - 12) +
-                        " bytes, too short for a 76-byte record"));
+                    "the payload is " +
+                        std::to_string(bytes.size() - kCheckedHeaderSize) +
+                        " bytes, too short for a " + record + " record"));
   }
 
   report.valid = std::all_of(report.checks.begin(), report.checks.end(),
                              [](const FileCheck& c) { return c.ok; });
+  Platform& platform = systemPlatform();
+  platform.recordFailure(PlatformFailure{PlatformCall::None, 0});
   if (report.valid && !loadContents(path, report)) {
-    report.checks.push_back(
-        check("reader", false, "the library's own reader refuses the file"));
+    std::string why = "the library's own reader refuses the file";
+    if (platform.lastFailure().call != PlatformCall::None) {
+      why += ": " + std::string(platformCallName(platform.lastFailure().call)) +
+             " failed: " + failureReason(platform);
+    }
+    report.checks.push_back(check("reader", false, why));
     report.valid = false;
   }
   return report;

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/little_endian.h"
+#include "common/rot_xor_checksum.h"
 #include "config/config_file.h"
 #include "platform/platform.h"
 #include "ruvoreviv/commands.h"
 #include "ruvoreviv/text_output.h"
 #include "storage/mapped_file.h"
-#include "storage/rot_xor_checksum.h"
 
 namespace ruvoreviv::tools {
 namespace {
@@ -46,6 +47,14 @@ bool readWhole(const std::string& path, std::string* bytes) {
 
 uint32_t checksumOf(const std::string& bytes) {
   return rotXorChecksum(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// Tells which step failed on which file and why; the exit status of a file
+// that cannot be written.
+int cannot(const char* step, const std::string& path, Platform& platform) {
+  fprintf(stderr, "ruvoreviv: cannot %s %s: %s\n", step, path.c_str(),
+          failureReason(platform).c_str());
+  return 2;
 }
 
 std::string reason(const std::string& path) {
@@ -82,31 +91,24 @@ int sign(const std::string& path) {
   }
   warnAboutText(path, bytes);
   uint32_t checksum = checksumOf(bytes);
-  uint8_t word[4] = {static_cast<uint8_t>(checksum),
-                     static_cast<uint8_t>(checksum >> 8),
-                     static_cast<uint8_t>(checksum >> 16),
-                     static_cast<uint8_t>(checksum >> 24)};
+  uint8_t word[4];
+  storeLittleEndian(word, checksum);
+  // Written beside the companion, flushed, then moved over it, through the
+  // library's own platform, which tells why a step fails.
   std::string companion = path + ".crc";
   std::string temporary = companion + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(word), sizeof word);
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      fprintf(stderr, "ruvoreviv: %s cannot be written\n", companion.c_str());
-      return 2;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, companion, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    fprintf(stderr, "ruvoreviv: %s cannot be written: %s\n", companion.c_str(),
-            error.message().c_str());
-    return 2;
+  Platform& platform = systemPlatform();
+  FileHandle file =
+      platform.createFile(temporary.c_str(), CreateMode::DataFile);
+  if (file == 0) return cannot("create", temporary, platform);
+  bool written =
+      platform.writeFile(file, word, sizeof word) && platform.flushFile(file);
+  platform.closeFile(file);
+  if (!written || !platform.replaceFile(temporary.c_str(), companion.c_str())) {
+    int status = written ? cannot("replace", companion, platform)
+                         : cannot("write", temporary, platform);
+    platform.removeFile(temporary.c_str());
+    return status;
   }
   printf("%s: %s, the checksum of %zu bytes of %s\n", companion.c_str(),
          hex32(checksum).c_str(), bytes.size(), path.c_str());
@@ -142,10 +144,7 @@ int checkPair(const std::string& path) {
     return 1;
   }
   uint32_t expected =
-      static_cast<uint8_t>(stored[0]) |
-      static_cast<uint32_t>(static_cast<uint8_t>(stored[1])) << 8 |
-      static_cast<uint32_t>(static_cast<uint8_t>(stored[2])) << 16 |
-      static_cast<uint32_t>(static_cast<uint8_t>(stored[3])) << 24;
+      loadLittleEndian(reinterpret_cast<const uint8_t*>(stored.data()));
   uint32_t checksum = checksumOf(bytes);
   if (checksum == expected) {
     // The library's own reader of the pair has the last word.

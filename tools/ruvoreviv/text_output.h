@@ -27,4 +27,8 @@ std::string duration(uint32_t milliseconds);
 // "0x" and eight upper-case hexadecimal digits.
 std::string hex32(uint32_t value);
 
+// Why the platform's last failed call failed, in the system's words and
+// with its code: "Access is denied. (5)".
+std::string failureReason(Platform& platform);
+
 }  // namespace ruvoreviv::tools

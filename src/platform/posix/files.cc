@@ -41,11 +41,14 @@ void syncParentDirectory(const char* path) {
   close(fd);
 }
 
-// A directory of our own, owned by us and closed to everybody else.
+// A directory of our own, owned by us and closed to everybody else; one
+// that is not is refused as access to it would be.
 bool isPrivateDirectory(const char* path) {
   struct stat status;
-  return lstat(path, &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+  if (lstat(path, &status) != 0) return failed(PlatformCall::TempDirectory);
+  return (S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+          (status.st_mode & 077) == 0) ||
+         failedWith(PlatformCall::TempDirectory, EACCES);
 }
 
 }  // namespace
@@ -56,16 +59,23 @@ bool PosixPlatform::mapFile(const char* path, MapMode mode,
   region->mode = mode;
   bool writable = mode == MapMode::ReadWrite;
   int fd = open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return failed(PlatformCall::MapFile);
   region->file = handleOf(fd);
   struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (fstat(fd, &status) != 0) return failed(PlatformCall::MapFile);
+  // What mmap itself would answer for these.
+  if (!S_ISREG(status.st_mode)) {
+    return failedWith(PlatformCall::MapFile, ENODEV);
+  }
   region->length = static_cast<uint32_t>(status.st_size);
-  if (status.st_size == 0 || status.st_size > UINT32_MAX) return false;
+  if (status.st_size == 0) return failedWith(PlatformCall::MapFile, EINVAL);
+  if (status.st_size > UINT32_MAX) {
+    return failedWith(PlatformCall::MapFile, EFBIG);
+  }
   void* view = mmap(nullptr, static_cast<size_t>(status.st_size),
                     writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
                     fd, 0);
-  if (view == MAP_FAILED) return false;
+  if (view == MAP_FAILED) return failed(PlatformCall::MapFile);
   madvise(view, static_cast<size_t>(status.st_size), MADV_RANDOM);
   region->mapping = 1;
   region->view = static_cast<uint8_t*>(view);
@@ -89,7 +99,10 @@ FileHandle PosixPlatform::createFile(const char* path, CreateMode mode) {
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   if (mode == CreateMode::PageFile) flags |= O_NOFOLLOW;
   int fd = open(path, flags, 0644);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    failed(PlatformCall::CreateFile);
+    return 0;
+  }
   if (mode == CreateMode::PageFile) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
@@ -102,7 +115,8 @@ bool PosixPlatform::writeFile(FileHandle file, const void* bytes,
   while (count > 0) {
     ssize_t written = write(descriptor(file), next, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return failed(PlatformCall::WriteFile);
+    if (written == 0) return failedWith(PlatformCall::WriteFile, ENOSPC);
     next += written;
     count -= static_cast<uint32_t>(written);
   }
@@ -110,19 +124,25 @@ bool PosixPlatform::writeFile(FileHandle file, const void* bytes,
 }
 
 bool PosixPlatform::seekFile(FileHandle file, uint32_t offset) {
-  return lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
+  return lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) >= 0 ||
+         failed(PlatformCall::SeekFile);
 }
 
 uint32_t PosixPlatform::filePosition(FileHandle file) {
   off_t position = lseek(descriptor(file), 0, SEEK_CUR);
-  if (position < 0 || position >= static_cast<off_t>(UINT32_MAX)) {
+  if (position < 0) {
+    failed(PlatformCall::FilePosition);
+    return UINT32_MAX;
+  }
+  if (position >= static_cast<off_t>(UINT32_MAX)) {
+    failedWith(PlatformCall::FilePosition, EOVERFLOW);
     return UINT32_MAX;
   }
   return static_cast<uint32_t>(position);
 }
 
 bool PosixPlatform::flushFile(FileHandle file) {
-  return fsync(descriptor(file)) == 0;
+  return fsync(descriptor(file)) == 0 || failed(PlatformCall::FlushFile);
 }
 
 void PosixPlatform::closeFile(FileHandle file) {
@@ -130,12 +150,14 @@ void PosixPlatform::closeFile(FileHandle file) {
 }
 
 bool PosixPlatform::replaceFile(const char* source, const char* target) {
-  if (rename(source, target) != 0) return false;
+  if (rename(source, target) != 0) return failed(PlatformCall::ReplaceFile);
   syncParentDirectory(target);
   return true;
 }
 
-bool PosixPlatform::removeFile(const char* path) { return unlink(path) == 0; }
+bool PosixPlatform::removeFile(const char* path) {
+  return unlink(path) == 0 || failed(PlatformCall::RemoveFile);
+}
 
 // A fixed page name in a shared directory would let another user plant a
 // link there, so pages go into a directory of the user's own:
@@ -145,20 +167,25 @@ bool PosixPlatform::tempDirectory(char* out, uint32_t size) {
   char directory[kPathSize];
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
-    if (!copyText(runtime, directory, sizeof directory)) return false;
+    if (!copyText(runtime, directory, sizeof directory)) {
+      return failedWith(PlatformCall::TempDirectory, ENAMETOOLONG);
+    }
   } else {
     const char* base = getenv("TMPDIR");
     if (base == nullptr || base[0] != '/') base = "/tmp";
     int length = snprintf(directory, sizeof directory, "%s/ruvoreviv-%u", base,
                           static_cast<unsigned>(geteuid()));
     if (length < 0 || length >= static_cast<int>(sizeof directory)) {
-      return false;
+      return failedWith(PlatformCall::TempDirectory, ENAMETOOLONG);
     }
-    if (mkdir(directory, 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(directory, 0700) != 0 && errno != EEXIST) {
+      return failed(PlatformCall::TempDirectory);
+    }
   }
   if (!isPrivateDirectory(directory)) return false;
   int length = snprintf(out, size, "%s/", directory);
-  return length > 0 && length < static_cast<int>(size);
+  return (length > 0 && length < static_cast<int>(size)) ||
+         failedWith(PlatformCall::TempDirectory, ENAMETOOLONG);
 }
 
 }  // namespace ruvoreviv

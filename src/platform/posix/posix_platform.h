@@ -45,6 +45,16 @@ class PosixPlatform final : public Platform {
   void removeHook(HookHandle hook) override;
   void showErrorBox(const char* text, const char* title) override;
   void shellOpen(const char* address) override;
+  PlatformFailure lastFailure() override;
+  void recordFailure(PlatformFailure failure) override;
 };
+
+// The one conversion of the system's error state into the failure record
+// (failures.cc): records call with errno and returns false, so that a
+// failing step can end in `return failed("mapFile");`.
+bool failed(PlatformCall call);
+// The same with a code in hand: the errno the system gives for a refusal
+// the platform makes before asking it.
+bool failedWith(PlatformCall call, uint32_t code);
 
 }  // namespace ruvoreviv

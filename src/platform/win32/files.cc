@@ -25,16 +25,16 @@ bool Win32Platform::mapFile(const char* path, MapMode mode,
       FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS,
       nullptr);
   region->file = fileOf(file);
-  if (region->file == 0) return false;
+  if (region->file == 0) return failed(PlatformCall::MapFile);
   region->length = GetFileSize(file, nullptr);
   HANDLE mapping = CreateFileMappingA(
       file, nullptr, writable ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return false;
+  if (mapping == nullptr) return failed(PlatformCall::MapFile);
   region->mapping = reinterpret_cast<uintptr_t>(mapping);
   void* view = MapViewOfFile(mapping, writable ? FILE_MAP_ALL_ACCESS
                                                : FILE_MAP_READ,
                              0, 0, 0);
-  if (view == nullptr) return false;
+  if (view == nullptr) return failed(PlatformCall::MapFile);
   region->view = static_cast<uint8_t*>(view);
   return true;
 }
@@ -61,33 +61,44 @@ FileHandle Win32Platform::createFile(const char* path, CreateMode mode) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    failedWith(PlatformCall::CreateFile, ERROR_ACCESS_DENIED);
     return 0;
   }
   DWORD hint = mode == CreateMode::PageFile ? FILE_FLAG_SEQUENTIAL_SCAN
                                             : FILE_FLAG_RANDOM_ACCESS;
-  return fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | hint,
-                            nullptr));
+  FileHandle file =
+      fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | hint, nullptr));
+  if (file == 0) failed(PlatformCall::CreateFile);
+  return file;
 }
 
 bool Win32Platform::writeFile(FileHandle file, const void* bytes,
                               uint32_t count) {
   DWORD written = 0;
-  return WriteFile(handleOf(file), bytes, count, &written, nullptr) &&
-         written == count;
+  if (!WriteFile(handleOf(file), bytes, count, &written, nullptr)) {
+    return failed(PlatformCall::WriteFile);
+  }
+  // A synchronous write to a disk file stops short only when the disk is.
+  return written == count ||
+         failedWith(PlatformCall::WriteFile, ERROR_DISK_FULL);
 }
 
 bool Win32Platform::seekFile(FileHandle file, uint32_t offset) {
   return SetFilePointer(handleOf(file), static_cast<LONG>(offset), nullptr,
-                        FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+                        FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+         failed(PlatformCall::SeekFile);
 }
 
 uint32_t Win32Platform::filePosition(FileHandle file) {
-  return SetFilePointer(handleOf(file), 0, nullptr, FILE_CURRENT);
+  DWORD position = SetFilePointer(handleOf(file), 0, nullptr, FILE_CURRENT);
+  if (position == INVALID_SET_FILE_POINTER) failed(PlatformCall::FilePosition);
+  return position;
 }
 
 bool Win32Platform::flushFile(FileHandle file) {
-  return FlushFileBuffers(handleOf(file)) != 0;
+  return FlushFileBuffers(handleOf(file)) != 0 ||
+         failed(PlatformCall::FlushFile);
 }
 
 void Win32Platform::closeFile(FileHandle file) {
@@ -103,29 +114,32 @@ bool Win32Platform::replaceFile(const char* source, const char* target) {
   DWORD attributes = GetFileAttributesA(target);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return false;
+    return failedWith(PlatformCall::ReplaceFile, ERROR_ACCESS_DENIED);
   }
+  DWORD error = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (MoveFileExA(source, target,
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
-    DWORD error = GetLastError();
+    error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
-      return false;
+      break;
     }
     Sleep(50);
   }
-  return false;
+  return failedWith(PlatformCall::ReplaceFile, error);
 }
 
 bool Win32Platform::removeFile(const char* path) {
-  return DeleteFileA(path) != 0;
+  return DeleteFileA(path) != 0 || failed(PlatformCall::RemoveFile);
 }
 
 bool Win32Platform::tempDirectory(char* out, uint32_t size) {
   DWORD length = GetTempPathA(size, out);
-  return length > 0 && length < size;
+  if (length == 0) return failed(PlatformCall::TempDirectory);
+  return length < size ||
+         failedWith(PlatformCall::TempDirectory, ERROR_BUFFER_OVERFLOW);
 }
 
 }  // namespace ruvoreviv

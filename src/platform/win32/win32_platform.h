@@ -45,7 +45,24 @@ class Win32Platform final : public Platform {
   void removeHook(HookHandle hook) override;
   void showErrorBox(const char* text, const char* title) override;
   void shellOpen(const char* address) override;
+  PlatformFailure lastFailure() override;
+  void recordFailure(PlatformFailure failure) override;
 };
+
+// The one conversion of the system's error state into the failure record
+// (failures.cc): records call with GetLastError() and returns false, so that
+// a failing step can end in `return failed(PlatformCall::MapFile);`. On
+// 32-bit x86 both take their arguments in registers: every failure path of
+// the DLL calls one of them, and each call is smaller so.
+#if defined(__i386__)
+#define RUVOREVIV_FAILURE_CALL __attribute__((regparm(2)))
+#else
+#define RUVOREVIV_FAILURE_CALL
+#endif
+RUVOREVIV_FAILURE_CALL bool failed(PlatformCall call);
+// The same with a code in hand: a status the system returned, or the code
+// it gives for a refusal the platform makes before asking it.
+RUVOREVIV_FAILURE_CALL bool failedWith(PlatformCall call, uint32_t code);
 
 // The module handle of the library, stored by the load handling.
 void setModuleHandle(void* module);

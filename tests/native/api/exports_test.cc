@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library_entry.h"
 #include "api/library_state.h"
 #include "fakes/fake_platform.h"
 
@@ -85,6 +86,14 @@ TEST_F(ExportsTest, InitSetsTheDimensionsWithZeroMadeOne) {
     EXPECT_STREQ(KVVOvoraLastNameGet(), "Zoe");
   }
   EXPECT_EQ(fake_.activeHooks(), 2u) << "one pair of hooks, however often";
+}
+
+TEST_F(ExportsTest, InitWithoutAUserNameLeavesTheLastNameEmpty) {
+  fake_.failUserName();
+  KVVOvoraInit(2, 1, "Nobody");
+  EXPECT_STREQ(KVVOvoraLastNameGet(), "");
+  EXPECT_EQ(endGame(0, 10), 0);
+  EXPECT_STREQ(KVVOvoraNameGet(0, 0), "");
 }
 
 TEST_F(ExportsTest, BeforeInitTheTableAnswersAsAnEmptyOne) {
@@ -279,7 +288,7 @@ TEST_F(ExportsTest, SavedGameLoadsBackAndItsPlayTimeGoesOn) {
   KVVOvoraGameNew(2);
   KVVOvoraGameScoreAdd(40);
   fake_.advance(1500);
-  EXPECT_TRUE(KVVOvoraGameSave("Player One"));
+  EXPECT_TRUE(KVVOvoraGameSave("Player One")) << failureText(fake_);
   EXPECT_EQ(files(), Names{"RUvoreViv_Player_One.sav"});
 
   fake_.advance(700);  // not part of the saved game

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "support/current_directory.h"
 
 namespace {
 
+using ruvoreviv::ScopedCurrentDirectory;
 using ruvoreviv::TempDirectory;
 
 struct SharedObject {
@@ -46,8 +48,7 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
   TempDirectory elsewhere;
   std::filesystem::path copy = home.file("libruvoreviv.so");
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(elsewhere.path());
+  ScopedCurrentDirectory inside(elsewhere.path());
   {
     SharedObject library(copy.string());
     ASSERT_NE(library.handle, nullptr) << dlerror();
@@ -64,7 +65,6 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
   ASSERT_NE(library.handle, nullptr) << dlerror();
   library.get<Init>("KVVOvoraInit")(3, 2, nullptr);
   EXPECT_EQ(library.get<ValGet>("KVVOvoraValGet")(0, 1), 77);
-  std::filesystem::current_path(previous);
 }
 
 // Loaded through a relative path, as with LD_LIBRARY_PATH=., the library
@@ -74,11 +74,10 @@ TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
   TempDirectory elsewhere;
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT,
                              home.file("libruvoreviv.so"));
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(home.path());
+  ScopedCurrentDirectory atHome(home.path());
   {
     SharedObject library("./libruvoreviv.so");
-    std::filesystem::current_path(elsewhere.path());
+    ScopedCurrentDirectory away(elsewhere.path());
     ASSERT_NE(library.handle, nullptr) << dlerror();
     library.get<Init>("KVVOvoraInit")(3, 2, nullptr);
     library.get<GameNew>("KVVOvoraGameNew")(0);
@@ -87,7 +86,6 @@ TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
     EXPECT_TRUE(std::filesystem::exists(home.file("RUvoreViv.sav")));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   }
-  std::filesystem::current_path(previous);
 }
 
 }  // namespace

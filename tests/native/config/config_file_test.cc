@@ -35,8 +35,8 @@ TEST(ConfigFileTest, AcceptsOnlyBesideAMatchingCompanion) {
     TempDirectory directory;
     FakePlatform platform;
     std::string path = directory.file("RUvoreViv.ini");
-    writeBytes(path, c.text);
-    if (c.companion != "-") writeBytes(path + ".crc", c.companion);
+    writeFile(path, c.text);
+    if (c.companion != "-") writeFile(path + ".crc", c.companion);
     MappedFile file(platform);
     bool accepted = openConfigFile(file, platform, path.c_str());
     EXPECT_EQ(accepted, c.accepted) << c.name;

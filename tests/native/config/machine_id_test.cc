@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "config/machine_id.h"
 #include "config/registry_key.h"
-#include "config/settings.h"
 #include "config_test_support.h"
 #include "fakes/fake_platform.h"
 #include "registry_stores.h"
+#include "support/upper_hex.h"
 
 namespace ruvoreviv {
 namespace {
@@ -16,16 +17,6 @@ std::string machineId(Platform& platform) {
   appendText(buffer, "id:");
   appendMachineId(platform, buffer);
   return std::string(reinterpret_cast<const char*>(buffer.data), buffer.length);
-}
-
-std::string hex(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
 }
 
 // The stored DataID: its type and bytes, or type 0 when there is none.
@@ -61,7 +52,7 @@ TEST(MachineIdTest, CreatedOnceAsSixteenBinaryBytesAndReused) {
   auto [type, bytes] = storedId(platform);
   EXPECT_EQ(type, kRegistryBinary);
   ASSERT_EQ(bytes.size(), 16u);
-  EXPECT_EQ(first, "id:" + hex(bytes));
+  EXPECT_EQ(first, "id:" + upperHex(bytes));
   EXPECT_EQ(machineId(platform), first);
   EXPECT_EQ(machineId(platform), first);
 }
@@ -85,7 +76,7 @@ TEST(MachineIdTest, MalformedValuesAreReplaced) {
     auto [type, bytes] = storedId(platform);
     EXPECT_EQ(type, kRegistryBinary) << c.name;
     ASSERT_EQ(bytes.size(), 16u) << c.name;
-    EXPECT_EQ(shown, "id:" + hex(bytes)) << c.name;
+    EXPECT_EQ(shown, "id:" + upperHex(bytes)) << c.name;
     EXPECT_NE(bytes, Bytes(16, '\x11')) << c.name;
     EXPECT_EQ(machineId(platform), shown) << c.name;
   }
@@ -107,7 +98,7 @@ TEST(MachineIdTest, StoredBytesAreShownInStoredOrder) {
 
 TEST(MachineIdTest, WithoutAKeyEachIdentifierIsFreshAndNotStored) {
   RegistryStores stores;
-  writeBytes(stores.user.file("file"), "x");
+  writeFile(stores.user.file("file"), "x");
   ScopedVariable unusable("XDG_CONFIG_HOME", stores.user.file("file"));
   FakePlatform platform;
   std::string first = machineId(platform);

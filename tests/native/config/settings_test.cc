@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/error_box_title.h"
 #include "config/registry_key.h"
 #include "config_test_support.h"
 #include "fakes/fake_platform.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kMissingText[] =
     "Can't open config - missed \"ruvoreviv.ini\" file";
-constexpr char kTitle[] = "Korvella VOvora error";
 constexpr char kUrls[] = "VOvoraUrl=http://score\nVOvoraPostUrl=http://post\n";
 
 Settings freshSettings() {
@@ -83,14 +83,23 @@ TEST(ApplySettingTest, CaptionNumberSelectsTheCaption) {
     const char* key;
     int caption;  // -1: no caption changes
   } cases[] = {
-      {"VOvoraLvl3", 3},  {"VOvoraLvl03", 3},
-      {"vovoralvl3", 3},  {"VOVORALVL7", 7},
-      {"VOvoraLvl12", 9}, {"VOvoraLvl-1", 9},
-      {"VOvoraLvl-0", 0}, {"VOvoraLvl", 0},
-      {"VOvoraLvl 5", 5}, {"VOvoraLvl+4", 4},
-      {"VOvoraLvl2b", 2}, {"VOvoraLvlx", 0},
-      {"VOvoraLvl9", 9},  {"VOvoraLvl99999999999999999999", 9},
-      {"VOvoraLv3", -1},  {"VOvoraLv", -1},
+      {"VOvoraLvl3", 3},
+      {"VOvoraLvl03", 3},
+      {"vovoralvl3", 3},
+      {"VOVORALVL7", 7},
+      {"VOvoraLvl12", 9},
+      {"VOvoraLvl-1", 9},
+      {"VOvoraLvl-0", 0},
+      {"VOvoraLvl", 0},
+      {"VOvoraLvl 5", 5},
+      {"VOvoraLvl+4", 4},
+      {"VOvoraLvl2b", 2},
+      {"VOvoraLvlx", 0},
+      {"VOvoraLvl9", 9},
+      {"VOvoraLvl10", 9},
+      {"VOvoraLv3", -1},
+      {"VOvoraLv", -1},
+      {"VOvoraLvl99999999999999999999", 9},
   };
   for (const Case& c : cases) {
     Settings actual = freshSettings();
@@ -142,11 +151,12 @@ class LoadSettingsTest : public ::testing::Test {
 };
 
 TEST_F(LoadSettingsTest, NoConfigurationShowsTheBoxAndLeavesTheSettings) {
-  writeBytes(current.file("RUvoreViv.ini"), kUrls);  // without companion
+  writeFile(current.file("RUvoreViv.ini"), kUrls);  // without companion
   Settings before = loaded;
   EXPECT_FALSE(load());
   ASSERT_EQ(platform.errorBoxes().size(), 1u);
-  EXPECT_EQ(platform.errorBoxes()[0].title, kTitle);
+  EXPECT_EQ(platform.errorBoxes()[0].title, kErrorBoxTitle);
+  EXPECT_STREQ(kErrorBoxTitle, "Korvella VOvora error");
   EXPECT_EQ(platform.errorBoxes()[0].text, kMissingText);
   EXPECT_EQ(memcmp(&before, &loaded, sizeof loaded), 0);
 }
@@ -168,9 +178,9 @@ TEST_F(LoadSettingsTest, StartsFromZeroAndReadsTheCurrentDirectoryFirst) {
 
 TEST_F(LoadSettingsTest, WrongPairInCurrentDirectoryFallsBackToTheLibrary) {
   std::string text = std::string(kUrls) + "GName=here\n";
-  writeBytes(current.file("RUvoreViv.ini"), text);
-  writeBytes(current.file("RUvoreViv.ini.crc"),
-             littleEndian(checksumOf(text) ^ 1));
+  writeFile(current.file("RUvoreViv.ini"), text);
+  writeFile(current.file("RUvoreViv.ini.crc"),
+            littleEndian(checksumOf(text) ^ 1));
   writeConfig(library.file("RUvoreViv.ini"),
               std::string(kUrls) + "GName=library\n");
   ASSERT_TRUE(load());
@@ -222,7 +232,7 @@ TEST_F(LoadSettingsTest, ReadsTheDistributionMark) {
 
 TEST_F(LoadSettingsTest, AMachineStoreThatCannotBeOpenedLeavesTheMarkEmpty) {
   writeConfig(library.file("RUvoreViv.ini"), kUrls);
-  writeBytes(stores.system.file("file"), "x");
+  writeFile(stores.system.file("file"), "x");
   ScopedVariable unusable("RUVOREVIV_SYSTEM_CONFIG_DIR",
                           stores.system.file("file"));
   ASSERT_TRUE(load());

@@ -1,24 +1,21 @@
-// The counting behind the input hooks, driven with the fake clock.
+// The counting behind the input hooks, driven with tick counts of its own.
+#include "scores/input_activity.h"
+
 #include <stdint.h>
 
 #include <vector>
 
-#include "fakes/fake_platform.h"
 #include "gtest/gtest.h"
 #include "native/input/input_messages.h"
-#include "scores/current_game.h"
 
 namespace ruvoreviv {
 namespace {
 
 class InputActivityTest : public ::testing::Test {
  protected:
-  InputActivityTest() {
-    clock_.setTickCount(5000);
-    game_.tickBase = 5000;
-  }
+  InputActivityTest() { game_.tickBase = 5000; }
 
-  FakePlatform clock_;
+  uint32_t now_ = 5000;
   CurrentGame game_{};
 };
 
@@ -38,7 +35,7 @@ TEST_F(InputActivityTest, PathAddsTheLargerAxisOfEachStep) {
   };
   for (const Step& step : steps) {
     uint32_t before = game_.record.mousePathLength;
-    countMouseMessage(game_, kMouseMove, step.x, step.y, clock_);
+    countMouseMessage(game_, kMouseMove, step.x, step.y, now_);
     EXPECT_EQ(game_.record.mousePathLength - before, step.added)
         << "to (" << step.x << ", " << step.y << ")";
     EXPECT_EQ(game_.lastCursorPos.x, step.x);
@@ -71,7 +68,7 @@ TEST_F(InputActivityTest, OnlyButtonReleasesCountAsClicks) {
     CurrentGame game{};
     game.lastCursorPos = Point{10, 10};
     game.tickBase = 4000;
-    countMouseMessage(game, c.message, 12, 17, clock_);
+    countMouseMessage(game, c.message, 12, 17, now_);
     EXPECT_EQ(game.record.mouseClickCount, c.counted ? 1u : 0u)
         << std::hex << c.message;
     // A counted click brings the play time up to date; nothing else does.
@@ -86,8 +83,8 @@ TEST_F(InputActivityTest, OnlyButtonReleasesCountAsClicks) {
 TEST_F(InputActivityTest, DoubleClickCountsItsTwoReleases) {
   const uint32_t sequence[] = {kLeftDown, kLeftUp, 0x0203, kLeftUp};
   for (uint32_t message : sequence) {
-    clock_.advance(100);
-    countMouseMessage(game_, message, 0, 0, clock_);
+    now_ += 100;
+    countMouseMessage(game_, message, 0, 0, now_);
   }
   EXPECT_EQ(game_.record.mouseClickCount, 2u);
   EXPECT_EQ(game_.record.playTimeMs, 400u);  // up to the last release
@@ -112,28 +109,17 @@ TEST_F(InputActivityTest, KeyboardCountsRepeatsOfAHeldKey) {
     game.tickBase = 5000;
     uint32_t countedAt = 0;
     for (uint32_t flags : c.flags) {
-      clock_.advance(30);
+      now_ += 30;
       uint32_t before = game.record.keyboardCount;
-      countKeyboardMessage(game, flags, clock_);
+      countKeyboardMessage(game, flags, now_);
       if (game.record.keyboardCount != before) countedAt = game.tickBase;
     }
     EXPECT_EQ(game.record.keyboardCount, c.counted) << c.name;
     // Play time runs up to the last counted message and no further.
     EXPECT_EQ(game.record.playTimeMs, c.counted ? countedAt - 5000 : 0u)
         << c.name;
-    clock_.setTickCount(5000);
+    now_ = 5000;
   }
-}
-
-TEST(PlayTimeTest, AccumulatesAcrossAWrapOfTheTickCount) {
-  CurrentGame game{};
-  game.record.playTimeMs = 7;
-  game.tickBase = UINT32_MAX - 99;
-  accumulatePlayTime(game, 150);  // 100 ms to the wrap, 150 after it
-  EXPECT_EQ(game.record.playTimeMs, 257u);
-  EXPECT_EQ(game.tickBase, 150u);
-  accumulatePlayTime(game, 150);
-  EXPECT_EQ(game.record.playTimeMs, 257u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/exports.h"
+#include "api/library_entry.h"
 #include "api/library_state.h"
 #include "fakes/fake_platform.h"
 #include "gtest/gtest.h"
@@ -166,7 +167,7 @@ TEST_F(InputExportsTest, LoadRestoresPlayTimeAndCountsOnFromLoading) {
   fake_.advance(5000);
   click();
   holdKey(2);
-  ASSERT_TRUE(KVVOvoraGameSave("Ann"));
+  ASSERT_TRUE(KVVOvoraGameSave("Ann")) << failureText(fake_);
 
   KVVOvoraGameNew(0);
   fake_.advance(99000);  // between the save and the load: not played

@@ -2,17 +2,19 @@
 // read back from the game file that the library writes beside itself.
 #include <dlfcn.h>
 #include <stdint.h>
-#include <string.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fakes/fake_platform.h"
 #include "gtest/gtest.h"
+#include "storage/file_layout.h"
+#include "support/files.h"
 
 namespace {
+
+using ruvoreviv::readFile;
+using ruvoreviv::wordAt;
 
 using Init = void (*)(uint32_t, uint32_t, const char*);
 using GameNew = void (*)(uint32_t);
@@ -20,12 +22,6 @@ using GameSave = bool (*)(const char*);
 using FInit = void (*)();
 using MouseEventAdd = void (*)(int32_t, int32_t, bool);
 using KeyDownAdd = void (*)(bool);
-
-uint32_t wordAt(const std::string& bytes, size_t offset) {
-  uint32_t word = 0;
-  if (offset + 4 <= bytes.size()) memcpy(&word, bytes.data() + offset, 4);
-  return word;
-}
 
 TEST(SharedObjectInput, EventLoopFeedsTheGameInProgress) {
   ruvoreviv::TempDirectory home;
@@ -52,11 +48,9 @@ TEST(SharedObjectInput, EventLoopFeedsTheGameInProgress) {
   reinterpret_cast<FInit>(get("KVVOvoraFInit"))();
   dlclose(library);
 
-  std::ifstream file(home.file("RUvoreViv_Linux.sav"), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)),
-                    std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 88u);
-  const size_t record = 12;
+  std::string bytes = readFile(home.file("RUvoreViv_Linux.sav"));
+  ASSERT_EQ(bytes.size(), ruvoreviv::kGameFileSize);
+  const size_t record = ruvoreviv::kCheckedHeaderSize;
   EXPECT_EQ(wordAt(bytes, record + 8), 1u);    // level
   EXPECT_EQ(wordAt(bytes, record + 64), 11u);  // mousePathLength
   EXPECT_EQ(wordAt(bytes, record + 68), 2u);   // mouseClickCount

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_upper.h"
 #include "pages/base64.h"
 #include "pages/md5.h"
-#include "pages/signed_payload.h"
 #include "support/md5_test_suite.h"
 
 namespace ruvoreviv {

@@ -7,15 +7,15 @@
 #include <regex>
 #include <string>
 
+#include "common/error_box_title.h"
 #include "config/settings.h"
 #include "page_test_support.h"
-#include "pages/page_output.h"
+#include "pages/page_address.h"
 
 namespace ruvoreviv {
 namespace {
 
 constexpr char kBrokenText[] = "Broken dll - can't load resources";
-constexpr char kErrorTitle[] = "Korvella VOvora error";
 
 std::string base64Decode(const std::string& text) {
   static const std::string alphabet =
@@ -38,7 +38,7 @@ std::string base64Decode(const std::string& text) {
 class PageRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeConfig(library.path(), kTestConfig);
+    writeConfig(library.file("RUvoreViv.ini"), kTestConfig);
     platform.setLibraryFileName(library.file("RUvoreViv.so"));
     platform.setTempDirectory(temp.path() + "/");
   }
@@ -61,7 +61,7 @@ class PageRequestsTest : public ::testing::Test {
   void expectBrokenBox() {
     ASSERT_EQ(1u, platform.errorBoxes().size());
     EXPECT_EQ(kBrokenText, platform.errorBoxes()[0].text);
-    EXPECT_EQ(kErrorTitle, platform.errorBoxes()[0].title);
+    EXPECT_EQ(kErrorBoxTitle, platform.errorBoxes()[0].title);
     EXPECT_TRUE(platform.shellOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
     EXPECT_EQ(0, platform.resourcesHeld());
@@ -93,7 +93,7 @@ TEST_F(PageRequestsTest, LookOpensTheGoOnlinePageWithoutATable) {
 
 TEST_F(PageRequestsTest, SendWithoutScoresOpensTheNoScoresPage) {
   ScoreTable noGrid{};
-  TestTable zeros(2, 3, platform);
+  TestTable zeros(2, 3);
   zeros.set(1, 2, "Zero", 0);
   for (const ScoreTable* table : {&noGrid, &zeros.table}) {
     platform.clearRecords();
@@ -109,7 +109,7 @@ TEST_F(PageRequestsTest, SendWithoutScoresOpensTheNoScoresPage) {
 }
 
 TEST_F(PageRequestsTest, SendCarriesTheScoreDocumentInData1) {
-  TestTable scores(2, 3, platform);
+  TestTable scores(2, 3);
   ScoreRecord& anna = scores.set(0, 0, "Anna <1>", 300);
   anna.playTimeMs = 61000;
   anna.mouseClickCount = 12;
@@ -142,7 +142,7 @@ TEST_F(PageRequestsTest, SendCarriesTheScoreDocumentInData1) {
 }
 
 TEST_F(PageRequestsTest, TwoRequestsLeaveOnePageFileHoldingTheSecond) {
-  TestTable scores(1, 2, platform);
+  TestTable scores(1, 2);
   scores.set(0, 0, "Anna", 5);
   look();
   send(scores.table);
@@ -191,7 +191,7 @@ TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
         broken.replaceResource(c.id, c.type, bytes + '\0');
         break;
     }
-    TestTable scores(1, 1, broken);
+    TestTable scores(1, 1);
     scores.set(0, 0, "Anna", 5);
     if (c.send) {
       sendRequest(broken, library.path().c_str(), scores.table);
@@ -200,7 +200,7 @@ TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
     }
     ASSERT_EQ(1u, broken.errorBoxes().size());
     EXPECT_EQ(kBrokenText, broken.errorBoxes()[0].text);
-    EXPECT_EQ(kErrorTitle, broken.errorBoxes()[0].title);
+    EXPECT_EQ(kErrorBoxTitle, broken.errorBoxes()[0].title);
     EXPECT_TRUE(broken.shellOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
     EXPECT_EQ(0, broken.resourcesHeld());
@@ -218,7 +218,7 @@ TEST_F(PageRequestsTest, NoConfigurationShowsItsBoxAndNoPage) {
   ASSERT_EQ(1u, platform.errorBoxes().size());
   EXPECT_EQ("Can't open config - missed \"ruvoreviv.ini\" file",
             platform.errorBoxes()[0].text);
-  EXPECT_EQ(kErrorTitle, platform.errorBoxes()[0].title);
+  EXPECT_EQ(kErrorBoxTitle, platform.errorBoxes()[0].title);
   EXPECT_TRUE(platform.shellOpens().empty());
   EXPECT_TRUE(platform.resourceRequests().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());

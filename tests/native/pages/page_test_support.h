@@ -1,45 +1,22 @@
 // Helpers of the page tests: a platform with an in-memory registry and
-// resources that a test can break, a small score table, and the
-// configuration file that lets a request go on.
+// resources that a test can break, and the configuration that lets a
+// request go on.
 #pragma once
 
 #include <stdint.h>
 #include <string.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fakes/fake_platform.h"
-#include "scores/score_table.h"
-#include "storage/rot_xor_checksum.h"
+#include "support/config_pair.h"
+#include "support/files.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// RUvoreViv.ini and its companion in directory.
-inline void writeConfig(const std::string& directory, const std::string& text) {
-  std::string path = directory + "/RUvoreViv.ini";
-  writeFile(path, text);
-  uint32_t sum =
-      rotXorChecksum(text.data(), static_cast<uint32_t>(text.size()));
-  std::string stored;
-  for (int i = 0; i < 4; ++i) stored += static_cast<char>(sum >> (8 * i));
-  writeFile(path + ".crc", stored);
-}
 
 constexpr char kTestConfig[] =
     "VOvoraUrl=/games/scores.php?g=7\r\n"
@@ -160,31 +137,6 @@ class PagePlatform : public FakePlatform {
   std::vector<std::pair<uint32_t, std::string>> removed_;
   std::vector<std::pair<uint32_t, std::string>> requests_;
   int held_ = 0;
-};
-
-// A table owning its grid, released at the end of the scope.
-class TestTable {
- public:
-  TestTable(uint32_t levels, uint32_t entries, Platform& platform) {
-    create(table, entries, levels, "Nobody", platform);
-  }
-  ~TestTable() { release(table); }
-  TestTable(const TestTable&) = delete;
-  TestTable& operator=(const TestTable&) = delete;
-
-  ScoreRecord& entry(uint32_t level, uint32_t index) {
-    return *entryAt(table, level, index);
-  }
-  // Places a named score with its activity counters.
-  ScoreRecord& set(uint32_t level, uint32_t index, const std::string& name,
-                   uint32_t score) {
-    setName(table, level, index, name.c_str());
-    ScoreRecord& record = entry(level, index);
-    store(record, score);
-    return record;
-  }
-
-  ScoreTable table{};
 };
 
 }  // namespace ruvoreviv

@@ -57,7 +57,7 @@ std::string writePage(const std::string& folder, const std::string& library,
   PagePlatform platform;
   platform.setLibraryFileName(folder + "/My Games/RUvoreViv.so");
   platform.setTempDirectory(temp.path() + "/");
-  TestTable table(levels, 4, platform);
+  TestTable table(levels, 4);
   for (const Row& row : rows) {
     ScoreRecord& record = table.set(row.level, row.index, row.name, row.score);
     record.playTimeMs = row.playTime;
@@ -95,7 +95,7 @@ int run(const std::string& folder) {
   std::filesystem::create_directories(folder);
   std::string library = folder + "/lib";
   std::filesystem::create_directories(library);
-  writeConfig(library, kTestConfig);
+  writeConfig(library + "/RUvoreViv.ini", kTestConfig);
 
   // In the order the pages list them: level by level, best first.
   const std::vector<Row> rows = {

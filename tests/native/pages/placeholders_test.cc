@@ -35,8 +35,8 @@ class PlaceholdersTest : public ::testing::Test {
     context.table = &scores.table;
     ByteBuffer out;
     expand(reinterpret_cast<const uint8_t*>(text.data()),
-           static_cast<uint32_t>(text.size()), appendBytes, &out, table, rows,
-           &context);
+           static_cast<uint32_t>(text.size()), appendToBuffer, &out, table,
+           rows, &context);
     return std::string(reinterpret_cast<const char*>(out.data), out.length);
   }
   std::string xml(const std::string& text, const TestTable& scores) {
@@ -55,7 +55,7 @@ class PlaceholdersTest : public ::testing::Test {
 };
 
 TEST_F(PlaceholdersTest, RowsLevelByLevelBestFirstWithAlternatingColours) {
-  TestTable scores(3, 6, platform);
+  TestTable scores(3, 6);
   scores.set(2, 5, "Cleo", 5);
   scores.set(0, 1, "Bert", 20);
   scores.set(0, 0, "Anna", 30);
@@ -72,7 +72,7 @@ TEST_F(PlaceholdersTest, RowsLevelByLevelBestFirstWithAlternatingColours) {
 }
 
 TEST_F(PlaceholdersTest, EachLabelWalksTheTableFromTheStart) {
-  TestTable scores(2, 2, platform);
+  TestTable scores(2, 2);
   scores.set(0, 0, "A", 1);
   scores.set(1, 1, "B", 2);
   const std::string walk = "%XML_SCORE_LABEL%%XML_SCORE_NAME%%XML_SCORE_CYCLE%";
@@ -80,7 +80,7 @@ TEST_F(PlaceholdersTest, EachLabelWalksTheTableFromTheStart) {
 }
 
 TEST_F(PlaceholdersTest, LevelsAboveNineShareCaptionNine) {
-  TestTable scores(14, 1, platform);
+  TestTable scores(14, 1);
   scores.set(3, 0, "Three", 3);
   scores.set(12, 0, "Twelve", 12);
   EXPECT_EQ("3,9,",
@@ -94,16 +94,16 @@ TEST_F(PlaceholdersTest, LevelsAboveNineShareCaptionNine) {
 TEST_F(PlaceholdersTest, LevelColumnIsACommentWithOneLevel) {
   const std::string column =
       "%HTML_LVL_COM_ON%<th>Spielmodus</th>%HTML_LVL_COM_OFF%";
-  TestTable one(1, 3, platform);
+  TestTable one(1, 3);
   EXPECT_EQ("<!---<th>Spielmodus</th>--->", send(column, one));
-  TestTable two(2, 3, platform);
+  TestTable two(2, 3);
   EXPECT_EQ("<th>Spielmodus</th>", send(column, two));
 }
 
 TEST_F(PlaceholdersTest, NamesAndCaptionsAreEscapedSettingsTextsAreRaw) {
   copyField(settings().levelCaptions[0], kCaptionSize, "<b>&");
   copyField(settings().gameName, sizeof settings().gameName, "A&B <i>");
-  TestTable scores(1, 1, platform);
+  TestTable scores(1, 1);
   scores.set(0, 0, "<a&\"b'>\x80", 1);
   EXPECT_EQ("&lt;a&amp;&quot;b'&gt;\x80",
             xml("%XML_SCORE_LABEL%%XML_SCORE_NAME%%XML_SCORE_CYCLE%", scores));
@@ -114,7 +114,7 @@ TEST_F(PlaceholdersTest, NamesAndCaptionsAreEscapedSettingsTextsAreRaw) {
 }
 
 TEST_F(PlaceholdersTest, FullWidthFieldsStopAtTheirWidth) {
-  TestTable scores(1, 1, platform);
+  TestTable scores(1, 1);
   const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
   ScoreRecord& record = scores.set(0, 0, name32, 7);
   record.playTimeMs = 0x41414141;  // "AAAA", right after the name
@@ -126,7 +126,7 @@ TEST_F(PlaceholdersTest, FullWidthFieldsStopAtTheirWidth) {
 }
 
 TEST_F(PlaceholdersTest, NumbersAreSigned32BitDecimals) {
-  TestTable scores(1, 1, platform);
+  TestTable scores(1, 1);
   ScoreRecord& record = scores.set(0, 0, "N", 2147483647);
   record.playTimeMs = 0;
   record.mouseClickCount = 2147483648u;
@@ -142,7 +142,7 @@ TEST_F(PlaceholdersTest, NumbersAreSigned32BitDecimals) {
 }
 
 TEST_F(PlaceholdersTest, HtmlUrlIsThePostUrlOnlyOnTheSendPage) {
-  TestTable scores(1, 1, platform);
+  TestTable scores(1, 1);
   const std::string text =
       "%HTML_URL% %DMARK% %GNAME% %APP_PATH% %XML_GAME_VER%";
   EXPECT_EQ("/post DM Marbles C:/Games/ %XML_GAME_VER%", send(text, scores));
@@ -151,7 +151,7 @@ TEST_F(PlaceholdersTest, HtmlUrlIsThePostUrlOnlyOnTheSendPage) {
 }
 
 TEST_F(PlaceholdersTest, PayloadIsWrittenWhole) {
-  TestTable scores(1, 1, platform);
+  TestTable scores(1, 1);
   uint8_t* payload = static_cast<uint8_t*>(malloc(4));
   memcpy(payload, "AB=C", 4);
   context.payload = payload;
@@ -160,7 +160,7 @@ TEST_F(PlaceholdersTest, PayloadIsWrittenWhole) {
 }
 
 TEST_F(PlaceholdersTest, MachineIdIsTheStoredIdentifierInHex) {
-  TestTable scores(1, 1, platform);
+  TestTable scores(1, 1);
   EXPECT_EQ("0123456789ABCDEF1032547698BADCFE",
             xml("%XML_MACHINE_ID%", scores));
 }

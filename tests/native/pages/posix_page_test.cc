@@ -43,7 +43,7 @@ class PosixPageTest : public ::testing::Test {
     setenv("PATH", (root.file("bin") + ":" + saved_["PATH"]).c_str(), 1);
 
     fs::create_directory(root.file("lib"));
-    writeConfig(root.file("lib"), kTestConfig);
+    writeConfig(root.file("lib/RUvoreViv.ini"), kTestConfig);
   }
   void TearDown() override {
     for (const char* name :

@@ -7,21 +7,15 @@
 #include <random>
 #include <string>
 
+#include "common/hex_upper.h"
+#include "support/signed_document.h"
+
 namespace ruvoreviv {
 namespace {
 
 // The build's signing string, handed to this test the way the library
 // gets it.
 constexpr uint8_t kSigningString[] = {RUVOREVIV_SIGNING_BYTES};
-
-std::string payloadOf(const std::string& document) {
-  ReportContext context;
-  EXPECT_TRUE(
-      buildSignedPayload(reinterpret_cast<const uint8_t*>(document.data()),
-                         static_cast<uint32_t>(document.size()), context));
-  return std::string(reinterpret_cast<const char*>(context.payload),
-                     context.payloadLength);
-}
 
 std::string expectedSignature(const std::string& text) {
   std::string signed_(reinterpret_cast<const char*>(kSigningString),
@@ -51,7 +45,7 @@ TEST(SignedPayload, SignatureThenBase64OfTheDocument) {
   for (size_t n = 0; n <= 3000; n += 1 + n / 10) {
     std::string document(n, '\0');
     for (char& c : document) c = static_cast<char>(random());
-    std::string payload = payloadOf(document);
+    std::string payload = signDocument(document);
     std::string text = opensslBase64(document);
     ASSERT_EQ(32 + text.size(), payload.size()) << n;
     EXPECT_EQ(text, payload.substr(32)) << n;
@@ -60,13 +54,13 @@ TEST(SignedPayload, SignatureThenBase64OfTheDocument) {
 }
 
 TEST(SignedPayload, LengthsAndPadding) {
-  EXPECT_EQ(168u, payloadOf(std::string(100, 'x')).size());
+  EXPECT_EQ(168u, signDocument(std::string(100, 'x')).size());
   const struct {
     size_t length;
     const char* tail;
   } cases[] = {{99, "x"}, {100, "=="}, {101, "="}};
   for (const auto& c : cases) {
-    std::string payload = payloadOf(std::string(c.length, 'x'));
+    std::string payload = signDocument(std::string(c.length, 'x'));
     EXPECT_EQ(0u, (payload.size() - 32) % 4);
     std::string tail = c.tail;
     if (tail == "x") {
@@ -77,13 +71,13 @@ TEST(SignedPayload, LengthsAndPadding) {
     }
   }
   // An empty document signs S alone.
-  EXPECT_EQ(expectedSignature(""), payloadOf(""));
+  EXPECT_EQ(expectedSignature(""), signDocument(""));
 }
 
 TEST(SignedPayload, CharacterSetAndNoLineBreaks) {
   std::string document;
   for (int i = 0; i < 5000; ++i) document += static_cast<char>(i * 7);
-  std::string payload = payloadOf(document);
+  std::string payload = signDocument(document);
   EXPECT_EQ(std::string::npos,
             payload.substr(0, 32).find_first_not_of("0123456789ABCDEF"));
   EXPECT_EQ(std::string::npos,
@@ -94,11 +88,11 @@ TEST(SignedPayload, CharacterSetAndNoLineBreaks) {
 
 TEST(SignedPayload, SameDocumentSamePayloadOneByteChangesTheSignature) {
   std::string document = "<?xml version=\"1.0\"?><Data></Data>\r\n";
-  EXPECT_EQ(payloadOf(document), payloadOf(document));
+  EXPECT_EQ(signDocument(document), signDocument(document));
   std::string changed = document;
   changed[10] ^= 1;
-  EXPECT_NE(payloadOf(document).substr(0, 32),
-            payloadOf(changed).substr(0, 32));
+  EXPECT_NE(signDocument(document).substr(0, 32),
+            signDocument(changed).substr(0, 32));
 }
 
 TEST(SignedPayload, ReplacesAPayloadAlreadyHeld) {

@@ -86,7 +86,7 @@ std::string run(const std::string& text) {
   strcpy(context.appPath, "C:/Games/");
   ByteBuffer out;
   expand(reinterpret_cast<const uint8_t*>(text.data()),
-         static_cast<uint32_t>(text.size()), appendBytes, &out, kTable,
+         static_cast<uint32_t>(text.size()), appendToBuffer, &out, kTable,
          sizeof kTable / sizeof kTable[0], &context);
   return std::string(reinterpret_cast<const char*>(out.data), out.length);
 }
@@ -154,28 +154,6 @@ TEST(TemplateExpander, DeepNestingGrowsTheFrameStack) {
   for (int i = 0; i < 100; ++i) text += "%OPEN%";
   text += "x%REP_TWICE%";
   EXPECT_EQ("xxx", run(text));
-}
-
-TEST(FrameStack, GrowsByHalfItsCapacity) {
-  FrameStack stack;
-  const uint32_t expected[] = {1, 2, 3, 4, 6, 6, 9, 9, 9, 13};
-  for (uint32_t i = 0; i < 10; ++i) {
-    ASSERT_TRUE(pushFrame(stack, LoopFrame{InText, nullptr}));
-    EXPECT_EQ(i + 1, stack.count);
-    EXPECT_EQ(expected[i], stack.capacity) << "after push " << i + 1;
-  }
-  uint8_t marker;
-  ASSERT_TRUE(pushFrame(stack, LoopFrame{InText, &marker}));
-  EXPECT_EQ(&marker, topFrame(stack)->resume);
-  popFrame(stack);
-  popFrame(stack);
-  EXPECT_EQ(9u, stack.count);
-  EXPECT_EQ(13u, stack.capacity);
-  EXPECT_EQ(nullptr, topFrame(stack)->resume);
-  while (stack.count > 0) popFrame(stack);
-  EXPECT_EQ(nullptr, topFrame(stack));
-  popFrame(stack);
-  EXPECT_EQ(0u, stack.count);
 }
 
 }  // namespace

@@ -1,89 +1,15 @@
 #include "scores/current_game.h"
 
 #include <gtest/gtest.h>
-#include <string.h>
-
-#include <string>
 
 namespace ruvoreviv {
 namespace {
-
-TEST(SanitiseName, KeepsAsciiLettersAndDigitsOnly) {
-  struct Case {
-    const char* text;
-    const char* expected;
-  } cases[] = {
-      {"Player One", "Player_One"},
-      {"Player-One", "Player_One"},
-      {"R2-D2 v1.0!", "R2_D2_v1_0_"},
-      {"Ren\xe9\tX", "Ren__X"},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    char out[kPathSize];
-    sanitiseName(out, sizeof out, c.text);
-    EXPECT_STREQ(out, c.expected);
-  }
-}
-
-TEST(SanitiseName, WritesAtMostTheBufferLessItsTerminator) {
-  const std::string letters(300, 'a');
-  char out[kPathSize + 8];
-  memset(out, '#', sizeof out);
-  sanitiseName(out, kPathSize, letters.c_str());
-  EXPECT_EQ(std::string(out), std::string(259, 'a'));
-  EXPECT_EQ(out[kPathSize], '#');
-}
-
-TEST(GameFileName, NamesTheFileAfterTheSanitisedPlayer) {
-  struct Case {
-    const char* player;
-    const char* expected;
-  } cases[] = {
-      {nullptr, "RUvoreViv_null.sav"},
-      {"", "RUvoreViv_null.sav"},
-      {"Player One", "RUvoreViv_Player_One.sav"},
-      {"Player-One", "RUvoreViv_Player_One.sav"},
-      {"null", "RUvoreViv_null.sav"},
-  };
-  for (const Case& c : cases) {
-    char out[kPathSize];
-    gameFileName(out, sizeof out, c.player);
-    EXPECT_STREQ(out, c.expected);
-  }
-}
-
-// 300 letters would make a name of 314 characters: the player's name is
-// cut so that the whole file name fits, the same way every time.
-TEST(GameFileName, CutsALongNameToFitTheBuffer) {
-  const std::string letters(300, 'b');
-  char out[kPathSize + 8];
-  memset(out, '#', sizeof out);
-  gameFileName(out, kPathSize, letters.c_str());
-  std::string name(out);
-  EXPECT_EQ(name, "RUvoreViv_" + std::string(245, 'b') + ".sav");
-  EXPECT_EQ(name.size(), kPathSize - 1);
-  EXPECT_EQ(out[kPathSize], '#');
-
-  // Names that differ only beyond the cut share a file.
-  std::string longer = letters + "cc";
-  char other[kPathSize];
-  gameFileName(other, kPathSize, longer.c_str());
-  EXPECT_STREQ(other, out);
-}
-
-TEST(GameFileName, ABufferTooSmallForThePatternGetsTheEmptyText) {
-  char out[8];
-  memset(out, '#', sizeof out);
-  gameFileName(out, sizeof out, "Ann");
-  EXPECT_STREQ(out, "");
-}
 
 TEST(PlayTime, AccumulatesAcrossAWrapOfTheTickCount) {
   CurrentGame game{};
   game.record.playTimeMs = 500;
   game.tickBase = 0xFFFFFF00u;
-  accumulatePlayTime(game, 0x100);
+  accumulatePlayTime(game, 0x100);  // 0x100 ms to the wrap, 0x100 after it
   EXPECT_EQ(game.record.playTimeMs, 500u + 0x200u);
   EXPECT_EQ(game.tickBase, 0x100u);
   accumulatePlayTime(game, 0x100);

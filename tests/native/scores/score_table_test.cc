@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_platform.h"
-
 namespace ruvoreviv {
 namespace {
 
@@ -17,8 +15,8 @@ class ScoreTableTest : public ::testing::Test {
 
   // A table whose row 0 holds these values, each entry named "old".
   void makeRow(const std::vector<uint32_t>& values) {
-    ASSERT_TRUE(
-        create(table_, static_cast<uint32_t>(values.size()), 2, "old", fake_));
+    ASSERT_TRUE(create(table_, static_cast<uint32_t>(values.size()), 2, "old",
+                       kTick, nullptr));
     for (uint32_t i = 0; i < values.size(); ++i) {
       store(*entryAt(table_, 0, i), values[i]);
     }
@@ -39,20 +37,20 @@ class ScoreTableTest : public ::testing::Test {
     return record;
   }
 
-  FakePlatform fake_;
+  static constexpr uint32_t kTick = 1000;
+  const SystemTime placedTime_{2024, 5, 3, 17, 8, 9, 10, 11};
   ScoreTable table_{};
 };
 
 TEST_F(ScoreTableTest, CreateMakesFreshEntriesAndTakesTheUserName) {
-  fake_.setUserName("Zoe");
-  ASSERT_TRUE(create(table_, 0, 0, nullptr, fake_));
+  ASSERT_TRUE(create(table_, 0, 0, nullptr, kTick, "Zoe"));
   EXPECT_EQ(table_.levelCount, 1u);
   EXPECT_EQ(table_.entriesPerLevel, 1u);
   EXPECT_TRUE(isEmpty(*entryAt(table_, 0, 0)));
   EXPECT_STREQ(nameAt(table_, 0, 0), "");
   EXPECT_STREQ(table_.lastName, "Zoe");
 
-  ASSERT_TRUE(create(table_, 4, 3, "Nobody", fake_));
+  ASSERT_TRUE(create(table_, 4, 3, "Nobody", kTick, nullptr));
   for (uint32_t level = 0; level < 3; ++level) {
     for (uint32_t index = 0; index < 4; ++index) {
       EXPECT_EQ(entryAt(table_, level, index)->level, 0u);
@@ -63,8 +61,7 @@ TEST_F(ScoreTableTest, CreateMakesFreshEntriesAndTakesTheUserName) {
   EXPECT_EQ(entryAt(table_, 0, 4), nullptr);
   EXPECT_EQ(nameAt(table_, UINT32_MAX, 0), nullptr);
 
-  fake_.failUserName();
-  ASSERT_TRUE(create(table_, 1, 1, nullptr, fake_));
+  ASSERT_TRUE(create(table_, 1, 1, nullptr, kTick, nullptr));
   EXPECT_STREQ(table_.lastName, "");
 }
 
@@ -79,8 +76,8 @@ TEST_F(ScoreTableTest, CreateRefusesDimensionsBeyondThirtyTwoBits) {
       {UINT32_MAX, UINT32_MAX}, {kMaxEntries / 2 + 1, 2},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(create(table_, 2, 2, nullptr, fake_));
-    EXPECT_FALSE(create(table_, c.entries, c.levels, nullptr, fake_));
+    ASSERT_TRUE(create(table_, 2, 2, nullptr, kTick, nullptr));
+    EXPECT_FALSE(create(table_, c.entries, c.levels, nullptr, kTick, nullptr));
     EXPECT_EQ(table_.grid, nullptr);
     EXPECT_EQ(table_.levelCount, 0u);
     EXPECT_EQ(table_.entriesPerLevel, 0u);
@@ -89,8 +86,7 @@ TEST_F(ScoreTableTest, CreateRefusesDimensionsBeyondThirtyTwoBits) {
 }
 
 TEST_F(ScoreTableTest, ReleaseKeepsTheLastName) {
-  fake_.setUserName("Zoe");
-  ASSERT_TRUE(create(table_, 3, 3, nullptr, fake_));
+  ASSERT_TRUE(create(table_, 3, 3, nullptr, kTick, "Zoe"));
   release(table_);
   EXPECT_EQ(table_.levelCount, 0u);
   EXPECT_EQ(table_.entriesPerLevel, 0u);
@@ -115,14 +111,13 @@ TEST_F(ScoreTableTest, PlaceRanksWithTiesToTheNewcomer) {
       {{10}, 11, 0, {11}},
       {{10}, 9, -1, {10}},
   };
-  fake_.setSystemTime({2024, 5, 3, 17, 8, 9, 10, 11});
   for (const Case& c : cases) {
     makeRow(c.before);
     memcpy(table_.lastName, "new", 4);
     ScoreRecord offered = game(0, c.score);
     ScoreRecord untouched = offered;
 
-    EXPECT_EQ(place(table_, offered, fake_), c.position);
+    EXPECT_EQ(place(table_, offered, placedTime_), c.position);
     EXPECT_EQ(row(0), c.after);
     EXPECT_EQ(memcmp(&offered, &untouched, sizeof offered), 0);
     for (uint32_t i = 0; i < c.before.size(); ++i) {
@@ -145,29 +140,29 @@ TEST_F(ScoreTableTest, PlaceRanksWithTiesToTheNewcomer) {
 
 TEST_F(ScoreTableTest, PlaceWithoutARowPlacesNothing) {
   ScoreRecord offered = game(2, 100);
-  EXPECT_EQ(place(table_, offered, fake_), -1);  // no grid
-  ASSERT_TRUE(create(table_, 3, 2, nullptr, fake_));
-  EXPECT_EQ(place(table_, offered, fake_), -1);
+  EXPECT_EQ(place(table_, offered, placedTime_), -1);  // no grid
+  ASSERT_TRUE(create(table_, 3, 2, nullptr, kTick, nullptr));
+  EXPECT_EQ(place(table_, offered, placedTime_), -1);
   EXPECT_FALSE(hasScores(table_));
 }
 
 TEST_F(ScoreTableTest, EqualScoresStackWithTheLatestOnTop) {
-  ASSERT_TRUE(create(table_, 3, 1, nullptr, fake_));
+  ASSERT_TRUE(create(table_, 3, 1, nullptr, kTick, nullptr));
   memcpy(table_.lastName, "first", 6);
-  EXPECT_EQ(place(table_, game(0, 70), fake_), 0);
+  EXPECT_EQ(place(table_, game(0, 70), placedTime_), 0);
   memcpy(table_.lastName, "second", 7);
-  EXPECT_EQ(place(table_, game(0, 70), fake_), 0);
+  EXPECT_EQ(place(table_, game(0, 70), placedTime_), 0);
   EXPECT_STREQ(nameAt(table_, 0, 0), "second");
   EXPECT_STREQ(nameAt(table_, 0, 1), "first");
 }
 
 TEST_F(ScoreTableTest, HasScoresOnlyOnceAGameScoredAboveZero) {
-  ASSERT_TRUE(create(table_, 3, 2, nullptr, fake_));
+  ASSERT_TRUE(create(table_, 3, 2, nullptr, kTick, nullptr));
   EXPECT_FALSE(hasScores(table_));
-  place(table_, game(1, 0), fake_);
-  place(table_, game(0, 0), fake_);
+  place(table_, game(1, 0), placedTime_);
+  place(table_, game(0, 0), placedTime_);
   EXPECT_FALSE(hasScores(table_));
-  place(table_, game(1, 5), fake_);
+  place(table_, game(1, 5), placedTime_);
   EXPECT_TRUE(hasScores(table_));
   release(table_);
   EXPECT_FALSE(hasScores(table_));
@@ -181,7 +176,7 @@ TEST_F(ScoreTableTest, SetNameRenamesOneEntryAndTheNextPlacedGame) {
   EXPECT_STREQ(nameAt(table_, 0, 1), "old");
   EXPECT_STREQ(table_.lastName, "Ann");
 
-  EXPECT_EQ(place(table_, game(0, 400), fake_), 1);
+  EXPECT_EQ(place(table_, game(0, 400), placedTime_), 1);
   EXPECT_STREQ(nameAt(table_, 0, 1), "Ann");
   EXPECT_STREQ(nameAt(table_, 0, 3), "Ann");  // moved down with its entry
 }
@@ -191,14 +186,14 @@ TEST_F(ScoreTableTest, SetNameRenamesOneEntryAndTheNextPlacedGame) {
 TEST_F(ScoreTableTest, FullNamesReadBackTerminated) {
   const std::string full(32, 'F');
   const std::string longer = full + "beyond";
-  ASSERT_TRUE(create(table_, 2, 1, longer.c_str(), fake_));
+  ASSERT_TRUE(create(table_, 2, 1, longer.c_str(), kTick, nullptr));
   EXPECT_EQ(std::string(nameAt(table_, 0, 1)), full);
 
   setName(table_, 0, 0, longer.c_str());
   EXPECT_EQ(std::string(nameAt(table_, 0, 0)), full);
   EXPECT_EQ(std::string(table_.lastName), full);
 
-  EXPECT_EQ(place(table_, game(0, 9), fake_), 0);
+  EXPECT_EQ(place(table_, game(0, 9), placedTime_), 0);
   EXPECT_EQ(std::string(nameAt(table_, 0, 0)), full);
   EXPECT_EQ(std::string(nameAt(table_, 0, 1)), full);
 
@@ -212,9 +207,9 @@ TEST_F(ScoreTableTest, FullNamesReadBackTerminated) {
 }
 
 TEST_F(ScoreTableTest, ClearAllResetsEveryEntryAndKeepsTheLastName) {
-  ASSERT_TRUE(create(table_, 2, 3, nullptr, fake_));
+  ASSERT_TRUE(create(table_, 2, 3, nullptr, kTick, nullptr));
   setName(table_, 1, 1, "Ann");
-  place(table_, game(2, 50), fake_);
+  place(table_, game(2, 50), placedTime_);
   clearAll(table_, "Nobody", 1);
   for (uint32_t level = 0; level < 3; ++level) {
     for (uint32_t index = 0; index < 2; ++index) {

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "fakes/fake_platform.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
+#include "support/current_directory.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -34,8 +41,8 @@ TEST(MappedFile, OpensWholeFilesAndWritesViewsBack) {
   FakePlatform fake;
   std::string path = directory.file("data");
   std::string empty = directory.file("empty");
-  writeBytes(path, "hello");
-  writeBytes(empty, "");
+  writeFile(path, "hello");
+  writeFile(empty, "");
 
   MappedFile file(fake);
   EXPECT_FALSE(file.open(directory.file("missing").c_str(), MapMode::Read));
@@ -84,8 +91,8 @@ TEST(CheckedFile, LibraryDirectoryComesFirstAndAnInvalidFileThereIsFinal) {
   for (const auto& c : cases) {
     TempDirectory library, current;
     FakePlatform fake;
-    if (c.inLibrary) writeBytes(library.file("g.sav"), *c.inLibrary);
-    if (c.inCurrent) writeBytes(current.file("g.sav"), *c.inCurrent);
+    if (c.inLibrary) writeFile(library.file("g.sav"), *c.inLibrary);
+    if (c.inCurrent) writeFile(current.file("g.sav"), *c.inCurrent);
     std::string directory = c.longDirectory
                                 ? library.path() + "/" + std::string(255, 'x')
                                 : library.path();
@@ -93,7 +100,8 @@ TEST(CheckedFile, LibraryDirectoryComesFirstAndAnInvalidFileThereIsFinal) {
     bool read;
     Bytes record = readGame(fake, directory, "g.sav", &read);
     EXPECT_EQ(read, c.read) << c.what;
-    EXPECT_EQ(record, c.expected ? c.expected->substr(12) : untouched)
+    EXPECT_EQ(record,
+              c.expected ? c.expected->substr(kCheckedHeaderSize) : untouched)
         << c.what;
   }
 }
@@ -103,11 +111,50 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   FakePlatform fake;
   ScopedCurrentDirectory inside(current.path());
   ScoreRecord record = patternRecord(7);
-  ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"));
-  EXPECT_EQ(readBytes(library.file("g.sav")),
+  ASSERT_TRUE(writeGameFile(fake, library.path().c_str(), record, "g.sav"))
+      << failureText(fake);
+  EXPECT_EQ(readFile(library.file("g.sav")),
             sealBytes("ST_3", recordBytes(record)));
   EXPECT_EQ(library.entries(), std::vector<std::string>{"g.sav"});
   EXPECT_TRUE(current.entries().empty());
+}
+
+// A save writes its payload, forces it to the disk, seals the header
+// through a mapping and only then puts the file in the target's place.
+TEST(CheckedFile, SaveIsFlushedBeforeItReplacesTheTarget) {
+  TempDirectory directory;
+  FakePlatform fake;
+  TestTable table(3, 10);
+  table.fill(1, "Order");
+  const std::function<bool()> saves[] = {
+      [&] {
+        return writeTableFile(fake, directory.path().c_str(), table.table,
+                              kTableFileName);
+      },
+      [&] {
+        return writeGameFile(fake, directory.path().c_str(),
+                             table.table.grid[0], "g.sav");
+      },
+  };
+  for (const auto& save : saves) {
+    fake.resetFileCalls();
+    ASSERT_TRUE(save());
+    std::vector<FileCall> steps;
+    size_t lastPayloadCall = 0, flush = 0;
+    for (size_t i = 0; i < fake.fileCalls().size(); ++i) {
+      FileCall call = fake.fileCalls()[i];
+      if (call == FileCall::Write || call == FileCall::Seek ||
+          call == FileCall::Position) {
+        lastPayloadCall = i;
+      } else {
+        if (call == FileCall::Flush) flush = i;
+        steps.push_back(call);
+      }
+    }
+    EXPECT_EQ(steps, (std::vector<FileCall>{FileCall::Create, FileCall::Flush,
+                                            FileCall::Map, FileCall::Replace}));
+    EXPECT_LT(lastPayloadCall, flush);
+  }
 }
 
 // A target path or its temporary twin that does not fit 260 bytes, or no
@@ -138,11 +185,12 @@ TEST(CheckedFile, PathsThatDoNotFitAreRefused) {
 TEST(CheckedFile, LoaderRejections) {
   TempDirectory directory;
   FakePlatform fake;
-  TestTable written(fake, 3, 10);
+  TestTable written(3, 10);
   written.fill(100, "Writer");
   ASSERT_TRUE(writeTableFile(fake, directory.path().c_str(), written.table,
-                             kTableFileName));
-  const Bytes valid = readBytes(directory.file(kTableFileName));
+                             kTableFileName))
+      << failureText(fake);
+  const Bytes valid = readFile(directory.file(kTableFileName));
   ASSERT_EQ(valid.size(), 2452u);
 
   auto edit = [&](auto change) {
@@ -151,36 +199,63 @@ TEST(CheckedFile, LoaderRejections) {
     return file;
   };
   auto edited = [&](auto change) { return reseal(edit(change)); };
+  // The offset table alone, every slot pointing at the first one, cut short so
+  // that the last slot crosses the end by missing bytes; resealed. Read on
+  // past the end as zeros, that slot would point inside the file.
+  auto slotsCutShort = [&](uint32_t missing) {
+    Bytes file = valid.substr(0, kTableHeaderSize + kSlotSize * 30);
+    for (uint32_t k = 0; k < 30; ++k) {
+      setWord(file, kTableHeaderSize + kSlotSize * k, kTableHeaderSize);
+    }
+    return reseal(file.substr(0, file.size() - missing));
+  };
   struct {
     const char* what;
     Bytes file;
   } cases[] = {
-      {"fileSize + 1", edit([](Bytes& f) { setWord(f, 8, 2453); })},
-      {"fileSize - 1", edit([](Bytes& f) { setWord(f, 8, 2451); })},
+      {"fileSize + 1",
+       edit([](Bytes& f) { setWord(f, kFileSizeOffset, 2453); })},
+      {"fileSize - 1",
+       edit([](Bytes& f) { setWord(f, kFileSizeOffset, 2451); })},
       {"a byte appended", valid + '\0'},
       {"a payload byte changed", edit([](Bytes& f) { f[1000] ^= 0x40; })},
       {"a record byte changed", edit([](Bytes& f) { f[2451] ^= 0x01; })},
       {"a magic byte changed", edit([](Bytes& f) { f[3] = '4'; })},
-      {"a game file", sealBytes("ST_3", valid.substr(12))},
+      {"a game file", sealBytes("ST_3", valid.substr(kCheckedHeaderSize))},
       {"empty", ""},
       {"11 bytes", valid.substr(0, 11)},
+      // Read on past the end as zeros, the size field would match.
+      {"11 bytes whose size field, cut short, reads 11",
+       Bytes("HS_3", 4) + littleEndian(0) + Bytes("\x0B\0\0", 3)},
       {"a header alone", sealBytes("HS_3", "")},
-      {"no room for lastName", sealBytes("HS_3", valid.substr(12, 39))},
-      {"the last record crosses the end",
-       edited([](Bytes& f) { setWord(f, 52 + 4 * 29, 2377); })},
-      {"a record offset that wraps",
-       edited([](Bytes& f) { setWord(f, 52 + 4 * 5, 0xFFFFFFF0u); })},
-      {"slots beyond the end", edited([](Bytes& f) { setWord(f, 16, 1000); })},
+      {"no room for lastName",
+       sealBytes("HS_3",
+                 valid.substr(kCheckedHeaderSize,
+                              kTableHeaderSize - kCheckedHeaderSize - 1))},
+      {"the last record crosses the end", edited([](Bytes& f) {
+         setWord(f, kTableHeaderSize + kSlotSize * 29, 2377);
+       })},
+      {"a record offset that wraps", edited([](Bytes& f) {
+         setWord(f, kTableHeaderSize + kSlotSize * 5, 0xFFFFFFF0u);
+       })},
+      {"slots beyond the end",
+       edited([](Bytes& f) { setWord(f, kEntriesPerLevelOffset, 1000); })},
+      {"the last slot crosses the end by 1 byte", slotsCutShort(1)},
+      {"the last slot crosses the end by 2 bytes", slotsCutShort(2)},
+      {"the last slot crosses the end by 3 bytes", slotsCutShort(3)},
+      {"the last slot crosses the end by 4 bytes", slotsCutShort(4)},
       // 4 x slot wraps to 0 in 32 bits: level 1 would read slot 0.
-      {"a slot offset that wraps",
-       edited([](Bytes& f) { setWord(f, 16, 0x40000000u); })},
+      {"a slot offset that wraps", edited([](Bytes& f) {
+         setWord(f, kEntriesPerLevelOffset, 0x40000000u);
+       })},
       // 2 x entriesPerLevel wraps to 0: level 2 would read slot 0.
-      {"a product that wraps",
-       edited([](Bytes& f) { setWord(f, 16, 0x80000000u); })},
+      {"a product that wraps", edited([](Bytes& f) {
+         setWord(f, kEntriesPerLevelOffset, 0x80000000u);
+       })},
   };
   for (const auto& c : cases) {
-    writeBytes(directory.file(kTableFileName), c.file);
-    TestTable reader(fake, 3, 10);
+    writeFile(directory.file(kTableFileName), c.file);
+    TestTable reader(3, 10);
     reader.fill(500, "Reader");
     const Bytes before = reader.snapshot();
     EXPECT_FALSE(readTableFile(fake, directory.path().c_str(), reader.table,
@@ -195,7 +270,7 @@ TEST(CheckedFile, LoaderRejections) {
   const Bytes games[] = {valid,
                          sealBytes("ST_3", recordBytes(record).substr(0, 75))};
   for (const Bytes& file : games) {
-    writeBytes(directory.file("g.sav"), file);
+    writeFile(directory.file("g.sav"), file);
     bool read;
     EXPECT_EQ(readGame(fake, directory.path(), "g.sav", &read),
               recordBytes(patternRecord(999)));

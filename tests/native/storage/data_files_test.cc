@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "common/text_field.h"
+#include "fakes/fake_platform.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
 #include "storage_test_support.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -21,38 +24,60 @@ class DataFiles : public ::testing::Test {
   FakePlatform fake;
 };
 
-TEST_F(DataFiles, TableFileLayout) {
-  TestTable table(fake, 3, 10);
-  table.fill(1, "Somebody");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+// The names everything else uses stand for the places files already on
+// disk have their fields at.
+TEST(FileLayout, NamesTheStoredPlaces) {
+  EXPECT_EQ(kMagicOffset, 0u);
+  EXPECT_EQ(kChecksumOffset, 4u);
+  EXPECT_EQ(kFileSizeOffset, 8u);
+  EXPECT_EQ(kCheckedHeaderSize, 12u);
+  EXPECT_EQ(kLevelCountOffset, 12u);
+  EXPECT_EQ(kEntriesPerLevelOffset, 16u);
+  EXPECT_EQ(kLastNameOffset, 20u);
+  EXPECT_EQ(kTableHeaderSize, 52u);
+  EXPECT_EQ(kTableEntrySize, 80u);
+  EXPECT_EQ(kGameFileSize, 88u);
+}
 
-  Bytes file = readBytes(tablePath());
+TEST_F(DataFiles, TableFileLayout) {
+  TestTable table(3, 10);
+  table.fill(1, "Somebody");
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
+
+  Bytes file = readFile(tablePath());
   ASSERT_EQ(file.size(), 2452u);
-  EXPECT_EQ(file, sealBytes("HS_3", file.substr(12)));
-  EXPECT_EQ(wordAt(file, 12), 3u);
-  EXPECT_EQ(wordAt(file, 16), 10u);
-  EXPECT_EQ(file.substr(20, 32), Bytes("Somebody") + Bytes(24, '\0'));
-  EXPECT_EQ(wordAt(file, 52), 172u);
-  EXPECT_EQ(wordAt(file, 52 + 4 * 29), 2376u);
+  EXPECT_EQ(file, sealBytes("HS_3", file.substr(kCheckedHeaderSize)));
+  EXPECT_EQ(wordAt(file, kLevelCountOffset), 3u);
+  EXPECT_EQ(wordAt(file, kEntriesPerLevelOffset), 10u);
+  EXPECT_EQ(file.substr(kLastNameOffset, 32),
+            Bytes("Somebody") + Bytes(24, '\0'));
+  const uint32_t firstRecord = kTableHeaderSize + kSlotSize * 30;
+  EXPECT_EQ(firstRecord, 172u);
+  EXPECT_EQ(wordAt(file, kTableHeaderSize), firstRecord);
+  EXPECT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * 29), 2376u);
   for (uint32_t k = 0; k < 30; ++k) {
-    ASSERT_EQ(wordAt(file, 52 + 4 * k), 172 + 76 * k);
-    EXPECT_EQ(file.substr(172 + 76 * k, 76), recordBytes(table.table.grid[k]))
+    const uint32_t record = firstRecord + kStoredRecordSize * k;
+    ASSERT_EQ(wordAt(file, kTableHeaderSize + kSlotSize * k), record);
+    EXPECT_EQ(file.substr(record, kStoredRecordSize),
+              recordBytes(table.table.grid[k]))
         << k;
   }
 }
 
 TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
   ScoreRecord record = patternRecord(42);
-  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"));
-  Bytes file = readBytes(directory.file("RUvoreViv_Ann.sav"));
+  ASSERT_TRUE(writeGameFile(fake, dir(), record, "RUvoreViv_Ann.sav"))
+      << failureText(fake);
+  Bytes file = readFile(directory.file("RUvoreViv_Ann.sav"));
   EXPECT_EQ(file, sealBytes("ST_3", recordBytes(record)));
 
   ScoreRecord back{};
   ASSERT_TRUE(readGameFile(fake, dir(), back, "RUvoreViv_Ann.sav"));
   EXPECT_EQ(recordBytes(back), recordBytes(record));
   // Bytes after the record are ignored.
-  writeBytes(directory.file("long.sav"),
-             sealBytes("ST_3", recordBytes(record) + "tail"));
+  writeFile(directory.file("long.sav"),
+            sealBytes("ST_3", recordBytes(record) + "tail"));
   back = ScoreRecord{};
   ASSERT_TRUE(readGameFile(fake, dir(), back, "long.sav"));
   EXPECT_EQ(recordBytes(back), recordBytes(record));
@@ -61,19 +86,20 @@ TEST_F(DataFiles, GameFileLayoutAndRoundTrip) {
 // Read into a table of any dimensions: the common area comes from the file
 // through its slots, everything else stays as created, the dimensions stay.
 TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
-  TestTable stored(fake, 3, 10);
+  TestTable stored(3, 10);
   stored.fill(1, "Stored");
   // A full 32-byte name, without a terminator in the record.
   memcpy(stored.table.grid[11].name, "0123456789abcdef0123456789ABCDEF", 32);
-  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), stored.table, kTableFileName))
+      << failureText(fake);
 
   struct {
     uint32_t levels, entries;
   } cases[] = {{3, 10}, {2, 5}, {4, 12}, {1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.levels << " x " << c.entries);
-    TestTable reader(fake, c.levels, c.entries);
-    TestTable fresh(fake, c.levels, c.entries);
+    TestTable reader(c.levels, c.entries);
+    TestTable fresh(c.levels, c.entries);
     ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
     EXPECT_EQ(reader.table.levelCount, c.levels);
     EXPECT_EQ(reader.table.entriesPerLevel, c.entries);
@@ -95,48 +121,50 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
 }
 
 TEST_F(DataFiles, StoredDimensionOfZeroStillReplacesLastName) {
-  for (uint32_t offset : {12u, 16u}) {
-    Bytes payload(40, '\0');
-    setWord(payload, 0, 3);
-    setWord(payload, 4, 10);
-    setWord(payload, offset - 12, 0);
-    payload.replace(8, 3, "Zed");
-    writeBytes(tablePath(), sealBytes("HS_3", payload));
+  for (uint32_t offset : {kLevelCountOffset, kEntriesPerLevelOffset}) {
+    Bytes file = sealBytes("HS_3", Bytes(TestTable::kHeadSize, '\0'));
+    setWord(file, kLevelCountOffset, 3);
+    setWord(file, kEntriesPerLevelOffset, 10);
+    setWord(file, offset, 0);
+    file.replace(kLastNameOffset, 3, "Zed");
+    writeFile(tablePath(), reseal(file));
 
-    TestTable reader(fake, 3, 10);
+    TestTable reader(3, 10);
     reader.fill(9, "Before");
-    Bytes entries = reader.snapshot().substr(40);
+    Bytes entries = reader.snapshot().substr(TestTable::kHeadSize);
     ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
     EXPECT_STREQ(reader.table.lastName, "Zed");
-    EXPECT_EQ(reader.snapshot().substr(40), entries);
+    EXPECT_EQ(reader.snapshot().substr(TestTable::kHeadSize), entries);
   }
 }
 
 // Without a grid nothing is written, and the file on disk stays as it was.
 TEST_F(DataFiles, TableWithoutGridWritesNothing) {
-  writeBytes(tablePath(), "earlier");
+  writeFile(tablePath(), "earlier");
   ScoreTable none{};
   fake.resetFileCalls();
   EXPECT_FALSE(writeTableFile(fake, dir(), none, kTableFileName));
   EXPECT_EQ(fake.fileCallCount(), 0u);
-  EXPECT_EQ(readBytes(tablePath()), "earlier");
+  EXPECT_EQ(readFile(tablePath()), "earlier");
 }
 
 // A saved file replaces the earlier one while a reader still has it
 // mapped; the reader keeps the bytes it mapped.
 TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
-  TestTable table(fake, 3, 10);
+  TestTable table(3, 10);
   table.fill(1, "Old");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   MappedFile reader(fake);
   ASSERT_TRUE(reader.open(tablePath().c_str(), MapMode::Read));
   Bytes mapped(reinterpret_cast<char*>(reader.view()), reader.length());
 
   table.fill(2, "New");
-  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName));
+  ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
+      << failureText(fake);
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
             mapped);
-  EXPECT_EQ(readBytes(tablePath()).substr(20, 3), "New");
+  EXPECT_EQ(readFile(tablePath()).substr(kLastNameOffset, 3), "New");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "pages/signed_payload.h"
 #include "portal/payload_check.h"
 #include "support/md5_test_suite.h"
+#include "support/signed_document.h"
 
 namespace ruvoreviv::portal {
 namespace {
@@ -25,15 +26,6 @@ const std::string kDocument =
     "<PTime type=\"text\">0</PTime><MKNum type=\"text\">0</MKNum>"
     "<KKNum type=\"text\">0</KKNum><MLen type=\"text\">0</MLen></Score>"
     "</Data>\r\n";
-
-std::string librarySigned(const std::string& document) {
-  ReportContext context;
-  EXPECT_TRUE(
-      buildSignedPayload(reinterpret_cast<const uint8_t*>(document.data()),
-                         static_cast<uint32_t>(document.size()), context));
-  return std::string(reinterpret_cast<const char*>(context.payload),
-                     context.payloadLength);
-}
 
 TEST(PortalCheck, Md5MatchesTheReferenceVectors) {
   for (const auto& c : test_vectors::kMd5TestSuite) {
@@ -61,7 +53,7 @@ TEST(PortalCheck, Base64RoundTripsAndRejectsWhatRfc4648Forbids) {
 }
 
 TEST(PortalCheck, AcceptsWhatTheLibrarySignsAndReadsItsScores) {
-  PayloadResult result = checkPayload(librarySigned(kDocument), kSigningString);
+  PayloadResult result = checkPayload(signDocument(kDocument), kSigningString);
   ASSERT_EQ(PayloadStatus::Valid, result.status) << result.message;
   EXPECT_EQ(kDocument, result.document);
   EXPECT_EQ("00112233445566778899AABBCCDDEEFF", result.scores.machineId);
@@ -80,7 +72,7 @@ TEST(PortalCheck, AcceptsWhatTheLibrarySignsAndReadsItsScores) {
 }
 
 TEST(PortalCheck, SortsBrokenValuesIntoTheirStatus) {
-  std::string good = librarySigned(kDocument);
+  std::string good = signDocument(kDocument);
   std::string body = good.substr(32);
   std::string changedText = good;
   changedText[40] = changedText[40] == 'A' ? 'B' : 'A';

@@ -1,25 +1,26 @@
 // The ruvoreviv tool run as a program against files that the library wrote,
 // damaged copies of them, configuration pairs and signed payloads.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
-#include "pages/signed_payload.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/file_layout.h"
 #include "storage/mapped_file.h"
-#include "storage/rot_xor_checksum.h"
+#include "support/files.h"
+#include "support/signed_document.h"
 
 namespace ruvoreviv {
 namespace {
@@ -34,17 +35,6 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "'";
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct ToolRun {
@@ -77,13 +67,14 @@ class ToolTest : public ::testing::Test {
   std::string writeTable() {
     Platform& platform = systemPlatform();
     ScoreTable table{};
-    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform));
+    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform.tickCount(), nullptr));
     copyField(table.lastName, kNameSize, "Zo\xEB");
     fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
     fillEntry(*entryAt(table, 2, 0), 2, "Zo\xEB", 4321);
     EXPECT_TRUE(writeTableFile(platform, directory.path().c_str(), table,
-                               kTableFileName));
+                               kTableFileName))
+        << failureText(platform);
     release(table);
     return directory.file(kTableFileName);
   }
@@ -94,7 +85,8 @@ class ToolTest : public ::testing::Test {
     store(record, 777);
     record.playTimeMs = 5000;
     EXPECT_TRUE(writeGameFile(systemPlatform(), directory.path().c_str(),
-                              record, "RUvoreViv_Anna.sav"));
+                              record, "RUvoreViv_Anna.sav"))
+        << failureText(systemPlatform());
     return directory.file("RUvoreViv_Anna.sav");
   }
 
@@ -153,9 +145,10 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
   std::string game = writeGame();
   const std::string original = readFile(table);
   auto resealed = [](std::string bytes) {
-    uint32_t sum = rotXorChecksum(bytes.data() + 12,
-                                  static_cast<uint32_t>(bytes.size() - 12));
-    memcpy(&bytes[4], &sum, 4);
+    uint32_t sum = rotXorChecksum(
+        bytes.data() + kCheckedHeaderSize,
+        static_cast<uint32_t>(bytes.size() - kCheckedHeaderSize));
+    setWord(bytes, kChecksumOffset, sum);
     return bytes;
   };
   const struct {
@@ -188,7 +181,20 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
        [&] {
          std::string b = original;
          uint32_t offset = static_cast<uint32_t>(b.size()) - 75;
-         memcpy(&b[52 + 4 * 29], &offset, 4);
+         memcpy(&b[kTableHeaderSize + kSlotSize * 29], &offset, 4);
+         return resealed(b);
+       },
+       "layout"},
+      {"the last slot crossing the end by a byte, checksum renewed",
+       [&] {
+         // Read on past the end, the last slot would point inside.
+         std::string b = original.substr(0, kTableHeaderSize + kSlotSize * 30);
+         for (size_t slot = kTableHeaderSize; slot < b.size();
+              slot += kSlotSize) {
+           setWord(b, slot, kTableHeaderSize);
+         }
+         b.pop_back();
+         setWord(b, kFileSizeOffset, static_cast<uint32_t>(b.size()));
          return resealed(b);
        },
        "layout"},
@@ -198,14 +204,15 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
       {"dimensions whose offset table wraps, checksum renewed",
        [&] {
          std::string b = original.substr(0, 240);
-         uint32_t half = 0x80000000u, offset = 52;
-         memcpy(&b[12], &half, 4);
-         memcpy(&b[16], &half, 4);
-         for (size_t slot = 52; slot + 4 <= b.size(); slot += 4) {
+         uint32_t half = 0x80000000u, offset = kTableHeaderSize;
+         memcpy(&b[kLevelCountOffset], &half, 4);
+         memcpy(&b[kEntriesPerLevelOffset], &half, 4);
+         for (size_t slot = kTableHeaderSize; slot + kSlotSize <= b.size();
+              slot += kSlotSize) {
            memcpy(&b[slot], &offset, 4);
          }
          uint32_t size = static_cast<uint32_t>(b.size());
-         memcpy(&b[8], &size, 4);
+         memcpy(&b[kFileSizeOffset], &size, 4);
          return resealed(b);
        },
        "layout"},
@@ -222,7 +229,7 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
     EXPECT_EQ(damaged, readFile(table)) << c.what;
 
     ScoreTable fresh{};
-    ASSERT_TRUE(create(fresh, 10, 3, "x", systemPlatform()));
+    ASSERT_TRUE(create(fresh, 10, 3, "x", 0, nullptr));
     EXPECT_FALSE(readTableFile(systemPlatform(), directory.path().c_str(),
                                fresh, kTableFileName))
         << c.what;
@@ -335,6 +342,21 @@ TEST_F(ToolTest, SignRefusesWhatTheLibraryNeverAccepts) {
   EXPECT_EQ(2, tool({"sign-config", directory.file("missing.ini")}).status);
 }
 
+// A companion that cannot be replaced (here a directory stands in its
+// place): the step, the file and the system's reason, and nothing left over.
+TEST_F(ToolTest, SignTellsWhyTheCompanionCannotBeWritten) {
+  std::string ini = directory.file("RUvoreViv.ini");
+  writeFile(ini, "GName = demo\r\n");
+  std::filesystem::create_directory(ini + ".crc");
+  ToolRun run = tool({"sign-config", ini});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos,
+            run.err.find("cannot replace " + ini + ".crc: " + strerror(EISDIR) +
+                         " (" + std::to_string(EISDIR) + ")"))
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(ini + ".crc.tmp"));
+}
+
 class VerifyPayloadTest : public ToolTest {
  protected:
   // A document whose payload holds '+' and '/', the characters a form
@@ -351,19 +373,10 @@ class VerifyPayloadTest : public ToolTest {
           "<Level>1</Level><PTime type=\"text\">10</PTime><MKNum "
           "type=\"text\">2</MKNum><KKNum type=\"text\">3</KKNum><MLen "
           "type=\"text\">4</MLen></Score></Data>\r\n";
-      payload = sign(document);
+      payload = signDocument(document);
       if (payload.find("++++", 32) != std::string::npos) break;
     }
     ASSERT_NE(std::string::npos, payload.find("////", 32));
-  }
-
-  static std::string sign(const std::string& text) {
-    ReportContext context;
-    EXPECT_TRUE(
-        buildSignedPayload(reinterpret_cast<const uint8_t*>(text.data()),
-                           static_cast<uint32_t>(text.size()), context));
-    return std::string(reinterpret_cast<const char*>(context.payload),
-                       context.payloadLength);
   }
 
   static std::string formEscaped(const std::string& value) {

@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "support/current_directory.h"
+#include "support/files.h"
 #include "wine/library_under_test.h"
 
 namespace {
 
-using wine_test::CurrentDirectory;
-using wine_test::fileBytes;
+using ruvoreviv::readFile;
+using ruvoreviv::ScopedCurrentDirectory;
 using wine_test::ScratchDirectory;
 
 // The exports of one loaded copy of the library.
@@ -84,7 +86,7 @@ class LibraryCopyTest : public ::testing::Test {
 
   ScratchDirectory home_{"home"};
   ScratchDirectory elsewhere_{"elsewhere"};
-  CurrentDirectory current_{elsewhere_.path()};
+  ScopedCurrentDirectory current_{elsewhere_.path()};
   std::string libraryPath_;
 };
 
@@ -134,7 +136,7 @@ TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
   }
   // Another current directory still finds the file beside the library.
   ScratchDirectory third("third");
-  CurrentDirectory current(third.path());
+  ScopedCurrentDirectory current(third.path());
   Library library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(10, 3, "Nobody");
@@ -237,8 +239,8 @@ TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   library.init(2, 1, nullptr);
   ASSERT_TRUE(library.nameSet(0, "Ann", 0));
   ASSERT_TRUE(library.gameSave("Ann"));
-  const std::string tableBefore = fileBytes(table);
-  const std::string gameBefore = fileBytes(game);
+  const std::string tableBefore = readFile(table);
+  const std::string gameBefore = readFile(game);
   ASSERT_TRUE(SetFileAttributesA(table.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(SetFileAttributesA(game.c_str(), FILE_ATTRIBUTE_READONLY));
 
@@ -248,8 +250,8 @@ TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   library.scoreAdd(5);
   EXPECT_FALSE(library.gameSave("Ann"));
   library.finit();
-  EXPECT_EQ(fileBytes(table), tableBefore);
-  EXPECT_EQ(fileBytes(game), gameBefore);
+  EXPECT_EQ(readFile(table), tableBefore);
+  EXPECT_EQ(readFile(game), gameBefore);
   EXPECT_FALSE(home_.contains("RUvoreViv.sav.tmp"));
   EXPECT_FALSE(home_.contains("RUvoreViv_Ann.sav.tmp"));
   SetFileAttributesA(table.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -13,7 +13,7 @@ namespace {
 TEST(ConfigBoxTest, NoConfigurationShowsTheErrorBox) {
   TempDirectory current;
   TempDirectory library;
-  writeBytes(library.file("RUvoreViv.ini"), "VOvoraUrl=x\n");  // no companion
+  writeFile(library.file("RUvoreViv.ini"), "VOvoraUrl=x\n");  // no companion
   Settings loaded{};
   bool result = true;
   wine_test::SeenBox seen = wine_test::watchErrorBox([&] {
@@ -25,7 +25,7 @@ TEST(ConfigBoxTest, NoConfigurationShowsTheErrorBox) {
   EXPECT_TRUE(seen.ownerless);
   EXPECT_TRUE(seen.errorIcon);
   EXPECT_TRUE(seen.okOnly);
-  EXPECT_EQ(seen.title, wine_test::kErrorTitle);
+  EXPECT_EQ(seen.title, wine_test::kErrorBoxTitle);
   EXPECT_EQ(seen.text, "Can't open config - missed \"ruvoreviv.ini\" file");
   EXPECT_EQ(loaded.scoreUrl[0], '\0');
 }

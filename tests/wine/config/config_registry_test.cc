@@ -3,9 +3,11 @@
 #include <string.h>
 #include <windows.h>
 
+#include "config/machine_id.h"
 #include "config/settings.h"
 #include "fakes/fake_platform.h"
 #include "native/config/config_test_support.h"
+#include "support/upper_hex.h"
 #include "wine_registry.h"
 
 namespace ruvoreviv {
@@ -20,8 +22,8 @@ class WineSettingsTest : public ::testing::Test {
   // Loads with a wrong pair in the current directory and the right one in
   // the library directory.
   bool load() {
-    writeBytes(current.file("RUvoreViv.ini"), kUrls);
-    writeBytes(current.file("RUvoreViv.ini.crc"), littleEndian(1));
+    writeFile(current.file("RUvoreViv.ini"), kUrls);
+    writeFile(current.file("RUvoreViv.ini.crc"), littleEndian(1));
     writeConfig(library.file("RUvoreViv.ini"),
                 std::string(kUrls) + "GName=from library\n");
     memset(&loaded, 0x5A, sizeof loaded);
@@ -74,16 +76,6 @@ std::string machineId(Platform& platform) {
   return std::string(reinterpret_cast<const char*>(buffer.data), buffer.length);
 }
 
-std::string hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
-
 TEST(WineMachineIdTest, CreatedOnceAndReused) {
   RawSubkey user(HKEY_CURRENT_USER);
   ASSERT_TRUE(user.opened());
@@ -92,7 +84,7 @@ TEST(WineMachineIdTest, CreatedOnceAndReused) {
   auto [type, bytes] = user.get("DataID");
   EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
   ASSERT_EQ(bytes.size(), 16u);
-  EXPECT_EQ(first, hex(bytes));
+  EXPECT_EQ(first, upperHex(bytes));
   EXPECT_EQ(machineId(systemPlatform()), first);
 }
 
@@ -114,7 +106,7 @@ TEST(WineMachineIdTest, MalformedValuesAreReplaced) {
     auto [type, bytes] = user.get("DataID");
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY)) << c.name;
     ASSERT_EQ(bytes.size(), 16u) << c.name;
-    EXPECT_EQ(shown, hex(bytes)) << c.name;
+    EXPECT_EQ(shown, upperHex(bytes)) << c.name;
     EXPECT_NE(bytes.substr(0, 15), std::string(15, '\x11')) << c.name;
   }
 }

@@ -9,9 +9,18 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "storage/file_layout.h"
+#include "support/files.h"
 #include "wine/library_under_test.h"
 
 namespace {
+
+using ruvoreviv::kCheckedHeaderSize;
+using ruvoreviv::kGameFileSize;
+using ruvoreviv::kStoredRecordSize;
+using ruvoreviv::kTableHeaderSize;
+using ruvoreviv::readFile;
+using ruvoreviv::wordAt;
 
 using InitFunction = void(__cdecl*)(uint32_t, uint32_t, const char*);
 using VoidFunction = void(__cdecl*)();
@@ -30,14 +39,9 @@ struct Activity {
   bool read;
 };
 
-uint32_t wordAt(const std::string& bytes, size_t offset) {
-  uint32_t word = 0;
-  if (offset + 4 <= bytes.size()) memcpy(&word, bytes.data() + offset, 4);
-  return word;
-}
-
 Activity activityAt(const std::string& bytes, size_t record) {
-  if (record + 76 > bytes.size()) return Activity{0, 0, 0, 0, false};
+  if (record + kStoredRecordSize > bytes.size())
+    return Activity{0, 0, 0, 0, false};
   return Activity{wordAt(bytes, record + 60), wordAt(bytes, record + 64),
                   wordAt(bytes, record + 68), wordAt(bytes, record + 72), true};
 }
@@ -266,17 +270,16 @@ class HooksTest : public ::testing::Test {
   // the 12-byte header of the 88-byte file.
   Activity savedActivity() {
     if (!gameSave_("Input")) return Activity{0, 0, 0, 0, false};
-    std::string bytes =
-        wine_test::fileBytes(directory_.file("RUvoreViv_Input.sav"));
-    if (bytes.size() != 88) return Activity{0, 0, 0, 0, false};
-    return activityAt(bytes, 12);
+    std::string bytes = readFile(directory_.file("RUvoreViv_Input.sav"));
+    if (bytes.size() != kGameFileSize) return Activity{0, 0, 0, 0, false};
+    return activityAt(bytes, kCheckedHeaderSize);
   }
 
-  // The best entry of level 0 in the table file: the first word of the
-  // slot list after the 52-byte header is its record's offset.
+  // The best entry of level 0 in the table file: the first slot after the
+  // table header is its record's offset.
   Activity tableActivity() {
-    std::string bytes = wine_test::fileBytes(directory_.file("RUvoreViv.sav"));
-    return activityAt(bytes, wordAt(bytes, 52));
+    std::string bytes = readFile(directory_.file("RUvoreViv.sav"));
+    return activityAt(bytes, wordAt(bytes, kTableHeaderSize));
   }
 
   static constexpr const char* kClassName = "RUvoreVivInputTest";

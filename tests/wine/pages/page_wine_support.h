@@ -14,13 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "storage/rot_xor_checksum.h"
+#include "support/config_pair.h"
+#include "support/current_directory.h"
+#include "support/files.h"
+#include "support/upper_hex.h"
 #include "wine/library_under_test.h"
 
 namespace pages_test {
 
+using ruvoreviv::readFile;
+using ruvoreviv::writeConfig;
+using ruvoreviv::writeFile;
 using wine_test::ScratchDirectory;
 
+// The configuration beside each copy of the library.
 constexpr char kConfig[] =
     "VOvoraUrl=/games/scores.php?g=7\r\n"
     "VOvoraPostUrl=/games/post.php\r\n"
@@ -28,43 +35,6 @@ constexpr char kConfig[] =
     "GameVer=1.2\r\n"
     "VOvoraLvl0=Easy\r\n"
     "VOvoraLvl1=Hard\r\n";
-
-inline std::string readFile(const std::string& path) {
-  std::string bytes;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char chunk[4096];
-  DWORD count = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0) {
-    bytes.append(chunk, count);
-  }
-  CloseHandle(file);
-  return bytes;
-}
-
-inline bool writeFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                      &written, nullptr) &&
-            written == bytes.size();
-  CloseHandle(file);
-  return ok;
-}
-
-inline void writeConfig(const std::string& directory) {
-  std::string text = kConfig;
-  uint32_t sum = ruvoreviv::rotXorChecksum(text.data(),
-                                           static_cast<uint32_t>(text.size()));
-  std::string stored;
-  for (int i = 0; i < 4; ++i) stored += static_cast<char>(sum >> (8 * i));
-  writeFile(directory + "\\RUvoreViv.ini", text);
-  writeFile(directory + "\\RUvoreViv.ini.crc", stored);
-}
 
 inline std::string pagePath() {
   char temp[MAX_PATH];
@@ -213,11 +183,8 @@ inline std::string systemMd5Hex(const std::string& bytes) {
     if (CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()),
                       static_cast<DWORD>(bytes.size()), 0) &&
         CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
-      static const char kDigits[] = "0123456789ABCDEF";
-      for (BYTE b : digest) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-      }
+      out = ruvoreviv::upperHex(
+          std::string(reinterpret_cast<const char*>(digest), size));
     }
     CryptDestroyHash(hash);
   }
@@ -249,7 +216,7 @@ class PageTest : public ::testing::Test {
     ASSERT_FALSE(home.path().empty());
     library = wine_test::copyLibraryInto(home.path());
     ASSERT_FALSE(library.empty());
-    writeConfig(home.path());
+    ASSERT_TRUE(writeConfig(home.file("RUvoreViv.ini"), kConfig));
     installRecorder();
     SetFileAttributesA(pagePath().c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(pagePath().c_str());
@@ -260,7 +227,7 @@ class PageTest : public ::testing::Test {
 
   ScratchDirectory home{"pages"};
   ScratchDirectory elsewhere{"cwd"};
-  wine_test::CurrentDirectory current{elsewhere.path()};
+  ruvoreviv::ScopedCurrentDirectory current{elsewhere.path()};
   std::string library;
 };
 

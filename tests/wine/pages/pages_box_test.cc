@@ -9,7 +9,7 @@
 namespace pages_test {
 namespace {
 
-using wine_test::kErrorTitle;
+using wine_test::kErrorBoxTitle;
 using wine_test::SeenBox;
 using wine_test::watchErrorBox;
 
@@ -40,7 +40,7 @@ TEST_F(PageTest, BrokenTemplateShowsTheBoxAndOpensNothing) {
     ScratchDirectory folder("broken");
     std::string copy = wine_test::copyLibraryInto(folder.path());
     ASSERT_FALSE(copy.empty());
-    writeConfig(folder.path());
+    ASSERT_TRUE(writeConfig(folder.file("RUvoreViv.ini"), kConfig));
     ASSERT_TRUE(breakBytes(copy, c.text));
     DeleteFileA(pagePath().c_str());
     {
@@ -54,7 +54,7 @@ TEST_F(PageTest, BrokenTemplateShowsTheBoxAndOpensNothing) {
       EXPECT_TRUE(seen.ownerless);
       EXPECT_TRUE(seen.errorIcon);
       EXPECT_TRUE(seen.okOnly);
-      EXPECT_EQ(kErrorTitle, seen.title);
+      EXPECT_EQ(kErrorBoxTitle, seen.title);
       EXPECT_EQ("Broken dll - can't load resources", seen.text);
     }
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(pagePath().c_str()));

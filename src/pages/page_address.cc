@@ -1,14 +1,9 @@
-#include "pages/page_output.h"
+#include "pages/page_address.h"
 
 #include <string.h>
 
-#include "common/byte_buffer.h"
-#include "storage/rot_xor_checksum.h"
-
 namespace ruvoreviv {
 namespace {
-
-constexpr ResourceType kChecksumResource{0, "CRC"};
 
 // Appends text to out at *used, keeping room for the terminator.
 bool appendPath(char* out, uint32_t size, uint32_t* used, const char* text) {
@@ -20,26 +15,6 @@ bool appendPath(char* out, uint32_t size, uint32_t* used, const char* text) {
 }
 
 }  // namespace
-
-bool ResourceHolder::load(uint32_t id, ResourceType type) {
-  release();
-  return platform_.loadResource(id, type, &resource_) &&
-         resource_.bytes != nullptr;
-}
-
-bool loadTemplate(ResourceHolder& holder, uint32_t id, ResourceType type) {
-  if (!holder.load(id, type)) return false;
-  ResourceHolder checksum(holder.platform());
-  if (!checksum.load(id, kChecksumResource) || checksum.size() != 4) {
-    return false;
-  }
-  const uint8_t* stored = checksum.bytes();
-  uint32_t expected = static_cast<uint32_t>(stored[0]) |
-                      static_cast<uint32_t>(stored[1]) << 8 |
-                      static_cast<uint32_t>(stored[2]) << 16 |
-                      static_cast<uint32_t>(stored[3]) << 24;
-  return rotXorChecksum(holder.bytes(), holder.size()) == expected;
-}
 
 bool buildAppPath(Platform& platform, ReportContext& context) {
   char* out = context.appPath;
@@ -93,26 +68,6 @@ bool buildPageLocation(Platform& platform, char path[kPathSize],
   for (char* next = address; *next != '\0'; ++next) {
     if (*next == '\\') *next = '/';
   }
-  return true;
-}
-
-bool writeAndOpenPage(Platform& platform, const uint8_t* templateBytes,
-                      uint32_t templateLength, const PlaceholderEntry* table,
-                      uint32_t rowCount, ReportContext& context) {
-  char path[kPathSize];
-  char address[kPathSize];
-  if (!buildAppPath(platform, context) ||
-      !buildPageLocation(platform, path, address)) {
-    return false;
-  }
-  FileHandle file = platform.createFile(path, CreateMode::PageFile);
-  if (file == 0) return false;
-  ByteBuffer page;
-  expand(templateBytes, templateLength, appendBytes, &page, table, rowCount,
-         &context);
-  if (page.length > 0) platform.writeFile(file, page.data, page.length);
-  platform.closeFile(file);
-  platform.shellOpen(address);
   return true;
 }
 

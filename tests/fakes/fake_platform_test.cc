@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+
+#include "support/files.h"
 
 namespace ruvoreviv {
 namespace {
@@ -27,10 +28,7 @@ TEST(FakePlatform, CountdownFailsTheNthFileCallOnceOrFromThenOn) {
     EXPECT_EQ(fake.fileCalls(),
               (std::vector<FileCall>{FileCall::Create, FileCall::Write,
                                      FileCall::Write, FileCall::Position}));
-    std::ifstream in(path, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)),
-                        std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, mode == FaultMode::Once ? "cd" : "");
+    EXPECT_EQ(readFile(path), mode == FaultMode::Once ? "cd" : "");
   }
 }
 
@@ -74,7 +72,7 @@ TEST(TempDirectory, RemovedWithItsContents) {
     TempDirectory directory;
     path = directory.path();
     ASSERT_FALSE(path.empty());
-    std::ofstream(directory.file("a")) << "x";
+    ASSERT_TRUE(writeFile(directory.file("a"), "x"));
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"a"});
   }
   EXPECT_FALSE(std::filesystem::exists(path));

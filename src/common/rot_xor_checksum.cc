@@ -1,4 +1,4 @@
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
 
 namespace ruvoreviv {
 

@@ -1,8 +1,8 @@
-// The load and unload handling of the DLL: its process-attach and
-// process-detach notifications.
+// The DLL's entry point: its process-attach and process-detach
+// notifications, handed to the library's load and unload handling.
 #include <windows.h>
 
-#include "api/library_state.h"
+#include "platform/library_entry.h"
 #include "platform/win32/win32_platform.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,

@@ -1,0 +1,48 @@
+#include "storage/game_file_name.h"
+
+#include <string.h>
+
+namespace ruvoreviv {
+namespace {
+
+constexpr char kGamePrefix[] = "RUvoreViv_";
+constexpr char kGameSuffix[] = ".sav";
+constexpr char kNullName[] = "null";
+
+bool isAsciiAlphanumeric(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+void sanitiseName(char* out, uint32_t size, const char* text) {
+  if (size == 0) return;
+  uint32_t written = 0;
+  for (; written + 1 < size && text[written] != '\0'; ++written) {
+    unsigned char c = static_cast<unsigned char>(text[written]);
+    out[written] = isAsciiAlphanumeric(c) ? static_cast<char>(c) : '_';
+  }
+  out[written] = '\0';
+}
+
+// The sanitised name gets the room that prefix, suffix and terminator
+// leave; a longer name keeps its first characters, so the cut is the same
+// on every call.
+void gameFileName(char* out, uint32_t size, const char* playerName) {
+  constexpr uint32_t kFixed = sizeof kGamePrefix - 1 + sizeof kGameSuffix - 1;
+  if (size <= kFixed) {
+    if (size > 0) out[0] = '\0';
+    return;
+  }
+  char* cursor = out;
+  memcpy(cursor, kGamePrefix, sizeof kGamePrefix - 1);
+  cursor += sizeof kGamePrefix - 1;
+  uint32_t room = size - kFixed;  // name characters plus the terminator
+  if (playerName == nullptr || playerName[0] == '\0') playerName = kNullName;
+  sanitiseName(cursor, room, playerName);
+  cursor += strlen(cursor);
+  memcpy(cursor, kGameSuffix, sizeof kGameSuffix);
+}
+
+}  // namespace ruvoreviv

@@ -1,0 +1,53 @@
+// The Windows platform's record of why a call failed: the call, the code
+// GetLastError() gave, and the system's words for it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "fakes/fake_platform.h"
+#include "scores/score_table.h"
+#include "storage/data_files.h"
+
+namespace ruvoreviv {
+namespace {
+
+TEST(WineFailureRecord, AReadOnlyTableFileCannotBeReplaced) {
+  TempDirectory directory;
+  std::string target = directory.file(kTableFileName);
+  HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  Platform& platform = systemPlatform();
+  ScoreTable table{};
+  ASSERT_TRUE(create(table, 2, 1, "Nobody", 0, nullptr));
+  platform.recordFailure(PlatformFailure{PlatformCall::None, 0});
+
+  EXPECT_FALSE(writeTableFile(platform, directory.path().c_str(), table,
+                              kTableFileName));
+  release(table);
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(platform.lastFailure().call, PlatformCall::ReplaceFile);
+  EXPECT_EQ(platform.lastFailure().code,
+            static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+  std::string text = failureText(platform);
+  EXPECT_EQ(text.rfind("replaceFile: ", 0), 0u) << text;
+  EXPECT_NE(text.find(" (5)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("unknown error"), std::string::npos) << text;
+}
+
+TEST(WineFailureRecord, AMissingFileCannotBeMapped) {
+  TempDirectory directory;
+  Platform& platform = systemPlatform();
+  MappedRegion region{};
+  EXPECT_FALSE(platform.mapFile(directory.file("missing").c_str(),
+                                MapMode::Read, &region));
+  platform.unmapFile(&region);
+  EXPECT_EQ(platform.lastFailure().call, PlatformCall::MapFile);
+  EXPECT_EQ(platform.lastFailure().code,
+            static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
+}  // namespace ruvoreviv
