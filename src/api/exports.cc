@@ -120,7 +120,7 @@ bool KVVOvoraGameSave(const char* playerName) {
   accumulatePlayTime(state.game, system.tickCount());
   if (!haveDirectory(state)) return false;
   char fileName[kPathSize];
-  gameFileName(fileName, kPathSize, playerName);
+  gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
   return writeGameFile(system, state.libraryDirectory, state.game.record,
                        fileName);
 }
@@ -131,7 +131,7 @@ bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
   uint32_t now = system.tickCount();
   state.game.tickBase = now;
   char fileName[kPathSize];
-  gameFileName(fileName, kPathSize, playerName);
+  gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
   if (haveDirectory(state) && readGameFile(system, state.libraryDirectory,
                                            state.game.record, fileName)) {
     return true;

@@ -4,6 +4,7 @@
 // Counts and times are bounded; wine starts processes slowly.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
 
 #include <chrono>
@@ -176,13 +177,31 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
     ASSERT_EQ(outcomeOf(seed.lines).saved, 2u);
   }
 
+  // The library itself reads too, with its own share mode: it waits out the
+  // moment a writer still holds the file it has just moved into place, and
+  // never starts from a fresh table. It is left loaded: its unload would
+  // write the table once more.
+  HMODULE reading = LoadLibraryA(library.c_str());
+  ASSERT_NE(reading, nullptr);
+  auto init = wine_test::exportOf<void(__cdecl*)(uint32_t, uint32_t,
+                                                 const char*)>(reading,
+                                                               "KVVOvoraInit");
+  auto nameGet = wine_test::exportOf<const char*(__cdecl*)(uint32_t, uint32_t)>(
+      reading, "KVVOvoraNameGet");
+  unsigned libraryReads = 0, freshTables = 0;
+
   Worker first, second;
   ASSERT_TRUE(first.start(workerArguments(library, 1, 2, saves, "shared")));
   ASSERT_TRUE(second.start(workerArguments(library, 2, 2, saves, "shared")));
   ConcurrentReadCheck reader;
-  while (first.running() || second.running()) {
+  for (unsigned poll = 0; first.running() || second.running(); ++poll) {
     reader.table(readShared(directory.file(kTable)));
     reader.game(readShared(game));
+    if (poll % 4 == 0) {
+      init(100, 10, "Fresh");
+      ++libraryReads;
+      if (strcmp(nameGet(0, 0), "Fresh") == 0) ++freshTables;
+    }
     first.collect();
     second.collect();
     Sleep(1);
@@ -198,14 +217,15 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   EXPECT_EQ(reader.torn, 0u) << "of " << reader.reads << " reads";
   EXPECT_EQ(reader.foreign, 0u);
   EXPECT_EQ(reader.backwards, 0u);
+  EXPECT_EQ(freshTables, 0u) << "of " << libraryReads << " library reads";
   std::string why;
   EXPECT_TRUE(endsAsALastSave(readShared(directory.file(kTable)),
                               readShared(game), one, two, &why))
       << why;
   printf("[ two writers ] %u + %u saves returned true, %u + %u false; "
-         "%u reads, %u torn, %u unreadable\n",
+         "%u reads, %u torn, %u unreadable; %u library reads, %u fresh\n",
          one.saved, two.saved, one.refused, two.refused, reader.reads,
-         reader.torn, reader.unreadable);
+         reader.torn, reader.unreadable, libraryReads, freshTables);
 }
 
 TEST(TerminatedSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
