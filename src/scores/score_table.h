@@ -38,6 +38,12 @@ constexpr uint32_t kMaxEntries = 53687090;
 bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
             const char* defaultName, uint32_t tick, const char* userName);
 
+// create without resetting the entries: for a caller that sets every one
+// of them itself (from the table file, or with clearAll) before the table
+// is used.
+bool allocate(ScoreTable& table, uint32_t entriesPerLevel,
+              uint32_t levelCount, const char* userName);
+
 // Frees the grid; both dimensions become 0. lastName stays.
 void release(ScoreTable& table);
 

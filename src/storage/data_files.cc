@@ -42,12 +42,30 @@ bool findRecord(const uint8_t* view, uint32_t length, uint32_t storedEntries,
 bool isWrittenLayout(const uint8_t* view, uint32_t length, uint64_t entries) {
   uint64_t records = kTableHeaderSize + kSlotSize * entries;
   if (records + kRecordSize * entries != length) return false;
-  for (uint64_t k = 0; k < entries; ++k) {
-    if (loadLittleEndian(view + kTableHeaderSize + kSlotSize * k) !=
-        records + kRecordSize * k) {
-      return false;
-    }
+  // Every offset fits 32 bits now: the file does.
+  uint32_t expected = static_cast<uint32_t>(records);
+  const uint8_t* slot = view + kTableHeaderSize;
+  uint32_t mismatches = 0;
+  for (uint64_t k = 0; k < entries; ++k, slot += kSlotSize) {
+    uint32_t stored;  // the host is little-endian too
+    memcpy(&stored, slot, sizeof stored);
+    mismatches |= stored ^ expected;
+    expected += kRecordSize;
   }
+  return mismatches == 0;
+}
+
+// Copies lastName and the first levels rows of a file in the layout
+// writeTableFile makes, with the table's row width, in one piece; false,
+// with nothing copied, for a file in another layout.
+bool copyWrittenLayout(const uint8_t* view, uint32_t length, ScoreTable& table,
+                       uint32_t levels) {
+  uint64_t entries = static_cast<uint64_t>(levels) * table.entriesPerLevel;
+  if (!isWrittenLayout(view, length, entries)) return false;
+  memcpy(table.lastName, view + kLastNameOffset, kNameSize);
+  memcpy(table.grid, view + kTableHeaderSize + kSlotSize * entries,
+         kRecordSize * entries);
+  refreshNames(table);
   return true;
 }
 
@@ -100,14 +118,9 @@ bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
 
   // Rows of the same width, all of them kept: the stored grid is the
   // start of the table's.
-  uint64_t common = static_cast<uint64_t>(levels) * entries;
   if (hasGrid && storedEntries == table.entriesPerLevel &&
       storedLevels <= table.levelCount &&
-      isWrittenLayout(view, length, common)) {
-    memcpy(table.lastName, view + kLastNameOffset, kNameSize);
-    memcpy(table.grid, view + kTableHeaderSize + kSlotSize * common,
-           kRecordSize * common);
-    refreshNames(table);
+      copyWrittenLayout(view, length, table, storedLevels)) {
     return true;
   }
 
@@ -133,6 +146,20 @@ bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
   }
   refreshNames(table);
   return true;
+}
+
+bool readWholeTableFile(Platform& platform, const char* directory,
+                        ScoreTable& table, const char* name) {
+  if (table.grid == nullptr) return false;
+  MappedFile holder(platform);
+  if (!openCheckedFile(holder, directory, name, kTableMagic)) return false;
+  const uint8_t* view = holder.view();
+  uint32_t length = holder.length();
+  return length >= kTableHeaderSize &&
+         loadLittleEndian(view + kLevelCountOffset) == table.levelCount &&
+         loadLittleEndian(view + kEntriesPerLevelOffset) ==
+             table.entriesPerLevel &&
+         copyWrittenLayout(view, length, table, table.levelCount);
 }
 
 bool writeGameFile(Platform& platform, const char* directory,

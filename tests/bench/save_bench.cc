@@ -23,7 +23,7 @@
 
 #include "api/exports.h"
 #include "fakes/fake_platform.h"
-#include "storage/rot_xor_checksum.h"
+#include "common/rot_xor_checksum.h"
 
 namespace {
 
@@ -139,18 +139,32 @@ void Init(benchmark::State& state) {
   for (auto _ : state) lib.init(entries, levels, "bench");
 }
 
+// Where memcpy copies to: half a page off the page alignment of its
+// source, so that it runs at its speed and not at that of copying between
+// addresses a multiple of 4 KiB apart, which the processor takes for
+// overlapping.
+struct CopyTarget {
+  explicit CopyTarget(size_t size) : storage(size + 8192) {
+    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
+    at = storage.data() + ((4096 - start % 4096) % 4096) + 2048;
+  }
+  std::vector<char> storage;
+  char* at;
+};
+
 // The floor of a load: the file mapped and copied out whole.
 void MapAndCopy(benchmark::State& state) {
   prepareTable(state);
   std::string path = library().table();
-  std::vector<char> copy(contents(path).size());
+  size_t size = contents(path).size();
+  CopyTarget copy(size);
   for (auto _ : state) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status;
     fstat(fd, &status);
     size_t length = static_cast<size_t>(status.st_size);
     void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    memcpy(copy.data(), view, std::min(length, copy.size()));
+    memcpy(copy.at, view, std::min(length, size));
     benchmark::ClobberMemory();
     munmap(view, length);
     close(fd);
@@ -176,9 +190,9 @@ void Checksum(benchmark::State& state) {
 
 void Memcpy(benchmark::State& state) {
   std::vector<uint8_t> bytes = pattern(kChecksumBytes);
-  std::vector<uint8_t> copy(kChecksumBytes);
+  CopyTarget copy(kChecksumBytes);
   for (auto _ : state) {
-    memcpy(copy.data(), bytes.data(), bytes.size());
+    memcpy(copy.at, bytes.data(), bytes.size());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kChecksumBytes);
@@ -253,11 +267,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return a->second / b->second;
   }
 
+  // Nothing for a pair left out of the run (--benchmark_filter).
   void ratio(const char* label, const std::string& subject,
              const std::string& floor, const char* goal) {
-    printf("  %-50s %6.2f %6.2f  (<= %s)\n", label,
-           quotient("min", subject, floor), quotient("median", subject, floor),
-           goal);
+    double fastest = quotient("min", subject, floor);
+    if (fastest == 0) return;
+    printf("  %-50s %6.2f %6.2f  (<= %s)\n", label, fastest,
+           quotient("median", subject, floor), goal);
   }
 
   // Time per iteration by statistic, then by benchmark.

@@ -119,11 +119,12 @@ bool PosixPlatform::mapFile(const char* path, MapMode mode,
   if (status.st_size > UINT32_MAX) {
     return failedWith(PlatformCall::MapFile, EFBIG);
   }
+  // No access-pattern hint: every reader goes through the whole file (its
+  // checksum) first, which the default read-around serves best.
   void* view = mmap(nullptr, static_cast<size_t>(status.st_size),
                     writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
                     fd, 0);
   if (view == MAP_FAILED) return failed(PlatformCall::MapFile);
-  madvise(view, static_cast<size_t>(status.st_size), MADV_RANDOM);
   region->mapping = 1;
   region->view = static_cast<uint8_t*>(view);
   return true;
