@@ -34,10 +34,16 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest/googletest
                  ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# A 64-bit build runs in a win64 prefix, which runs 32-bit programs too.
 set(RUVOREVIV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(RUVOREVIV_WINE_HOME ${CMAKE_BINARY_DIR}/home)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(RUVOREVIV_WINE_ARCH win64)
+else()
+  set(RUVOREVIV_WINE_ARCH win32)
+endif()
 set(RUVOREVIV_WINE_ENV
-    WINEPREFIX=${RUVOREVIV_WINE_PREFIX} WINEARCH=win32 WINEDEBUG=-all
+    WINEPREFIX=${RUVOREVIV_WINE_PREFIX} WINEARCH=${RUVOREVIV_WINE_ARCH} WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
     HOME=${RUVOREVIV_WINE_HOME})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds both libraries and runs every test: the native unit tests under
+# Builds the libraries and runs every test: the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
 # while, the benchmarks once (they print ratios, they assert nothing), then
-# the Windows DLL's tests under wine on a virtual X display.
+# the 32-bit and the 64-bit DLL's tests under wine on a virtual X display.
+# Each build's kit is installed and used by a consumer; the downloads go to
+# build/packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +27,24 @@ build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_
 cmake --build build/release -j"$jobs" --target ruvoreviv_save_bench
 build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
 
+# The downloads, from the release builds: the Linux tar.gz and .deb here,
+# a zip per Windows architecture below.
+packages=$PWD/build/packages
+cmake --build build/release -j"$jobs"
+cpack --config build/release/CPackConfig.cmake -B "$packages"
+
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 cmake --build build/win32 -j"$jobs"
 xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1
+cpack --config build/win32/CPackConfig.cmake -B "$packages"
+
+# The 64-bit DLL: the same tests in a win64 prefix, and the files written
+# by each of the three builds read by the other two.
+cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+  "-DRUVOREVIV_KIT_PEERS=$PWD/build/native;$PWD/build/win32"
+cmake --build build/win64 -j"$jobs"
+xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1
+cpack --config build/win64/CPackConfig.cmake -B "$packages"
+ls -l "$packages"

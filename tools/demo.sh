@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The demo in one command: installs what the build needs, builds the
-# Linux library, the demo game and the ruvoreviv tool, and runs the demo.
-# It plays a short session on three levels, prints the table and opens the
-# send page in the browser. Without a display the page is rendered with
-# headless Chromium into a picture instead, and its path is printed.
+# The demo in one command: installs what the demo needs, builds the Linux
+# library, the demo game and the ruvoreviv tool, and runs the demo. It plays
+# a short session on three levels, prints the table and opens the send page
+# in the browser. Without a display the page is rendered with headless
+# Chromium into a picture instead, when Chromium is there.
 #
 #   tools/demo.sh [--page send|look|empty]   the Linux library (default)
 #   tools/demo.sh --wine [--page ...]         RUvoreViv.dll under wine
@@ -16,37 +16,62 @@ if [ "${1:-}" = "--wine" ]; then
   shift
 fi
 
-bash tools/install-deps.sh
+if [ "$wine" -eq 1 ]; then
+  bash tools/install-deps.sh demo-wine
+else
+  bash tools/install-deps.sh demo
+fi
 jobs=$(nproc)
-
-# Renders the page where no browser can be shown.
-render() {
-  local page=$1 picture=$2 chromium
-  chromium=$(command -v chromium || command -v chromium-browser || true)
-  [ -n "$chromium" ] || return 0
-  local profile
-  profile=$(mktemp -d)
-  local sandbox=()
-  [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-  timeout 60 "$chromium" --headless "${sandbox[@]}" --disable-gpu \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --no-first-run --disable-quic --user-data-dir="$profile" \
-    --window-size=800,720 --screenshot="$picture" "file://$page" \
-    >/dev/null 2>&1 || true
-  rm -rf "$profile"
-  [ -s "$picture" ] && echo "No display here: the page was rendered into $picture"
-}
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
-# Without a display xdg-open would look for a text-mode browser; a picture
-# of the page serves better there.
+# Shows the page: in the browser on a display, else as a picture. A page
+# that the DLL wrote under wine addresses its images by Windows drive
+# paths; its copy for this machine names them by this machine's paths. A
+# page whose images are missing gets no picture, and says why.
+show_page() {
+  local page=$1 picture=$2 host_page=$3
+  shift 3
+  if ! python3 tools/demo/page_for_host.py "$page" "$host_page" "$@"; then
+    echo "No picture: the images above are missing, and the page would show them broken."
+    return 0
+  fi
+  if has_display; then
+    xdg-open "$host_page" >/dev/null 2>&1 &
+    echo "The page opens in the browser: file://$host_page"
+    return 0
+  fi
+  local chromium
+  chromium=$(command -v chromium || command -v chromium-browser || true)
+  if [ -z "$chromium" ]; then
+    echo "No picture: there is no display here, and no chromium to render the page"
+    echo "(apt-get install chromium, then run the demo again). Its file: $host_page"
+    return 0
+  fi
+  local profile sandbox=()
+  profile=$(mktemp -d)
+  [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+  rm -f "$picture"
+  timeout 60 "$chromium" --headless "${sandbox[@]}" --disable-gpu \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --no-first-run --disable-quic --user-data-dir="$profile" \
+    --window-size=800,720 --screenshot="$picture" "file://$host_page" \
+    >/dev/null 2>&1 || true
+  rm -rf "$profile"
+  if [ -s "$picture" ]; then
+    echo "No display here: the page was rendered into $picture"
+  else
+    echo "No picture: chromium did not render the page. Its file: $host_page"
+  fi
+}
+
+# Until the demo has run, xdg-open only records: without a display it would
+# look for a text-mode browser, and under wine the browser would get the
+# page with its Windows paths.
 quiet=$(mktemp -d)
 trap 'rm -rf "$quiet"' EXIT
-if ! has_display; then
-  printf '#!/bin/sh\nexit 0\n' >"$quiet/xdg-open"
-  chmod +x "$quiet/xdg-open"
-fi
+printf '#!/bin/sh\nexit 0\n' >"$quiet/xdg-open"
+chmod +x "$quiet/xdg-open"
 
 # Runs the demo, showing its output as it comes (also when it fails), and
 # leaves the page's file name in $page.
@@ -59,7 +84,13 @@ if [ "$wine" -eq 0 ]; then
   build=build/demo-native
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUVOREVIV_TESTS=OFF >/dev/null
   cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
+  if has_display; then
+    # The library opens the page itself, its images addressed as they are.
+    "$build/demo/ruvoreviv-demo" "$@"
+    exit 0
+  fi
   run_demo "$build/demo/ruvoreviv-demo" "$@"
+  show_page "$page" "$PWD/$build/demo/page.png" "$PWD/$build/demo/page.html"
 else
   build=build/demo-win32
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DRUVOREVIV_TESTS=OFF \
@@ -68,6 +99,7 @@ else
   export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
   if [ ! -d "$WINEPREFIX" ]; then
+    echo "== Making a wine prefix for the demo (once): $WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     # Without the browser engine .html has no association of its own;
     # winebrowser hands the page to the desktop's browser.
@@ -77,7 +109,6 @@ else
   PATH="$quiet:$PATH" wineserver -w
   page="$WINEPREFIX/drive_c/users/$(id -un)/Temp/kv_vovora.html"
   echo "On this machine that is $page"
-  echo "(its images are addressed by the Windows drive path, which only"
-  echo " programs under wine resolve)"
+  show_page "$page" "$PWD/$build/demo/page.png" "$PWD/$build/demo/page.html" \
+    --wine-prefix "$WINEPREFIX"
 fi
-has_display || render "$page" "$PWD/$build/demo/page.png"

@@ -16,8 +16,7 @@ constexpr uint32_t kRepeatedKeyDown = 0x40000001;
 }  // namespace
 }  // namespace ruvoreviv
 
-RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraMouseEventAdd(int32_t x, int32_t y,
-                                                           bool buttonRelease) {
+void KVVOvoraMouseEventAdd(int32_t x, int32_t y, bool buttonRelease) {
   using namespace ruvoreviv;
   LibraryState& state = libraryState();
   CurrentGame& game = state.game;
@@ -35,7 +34,7 @@ RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraMouseEventAdd(int32_t x, int32_t y,
   state.positionReported = true;
 }
 
-RUVOREVIV_EXPORT void RUVOREVIV_CALL KVVOvoraKeyDownAdd(bool repeat) {
+void KVVOvoraKeyDownAdd(bool repeat) {
   using namespace ruvoreviv;
   countKeyboardMessage(libraryState().game,
                        repeat ? kRepeatedKeyDown : kFirstKeyDown,

@@ -29,15 +29,11 @@
 #include <string>
 #include <thread>
 
-#include "api/exports.h"
 #include "common/little_endian.h"
 #include "common/rot_xor_checksum.h"
 #include "platform/platform.h"
+#include "ruvoreviv.h"
 #include "ruvoreviv/file_report.h"
-
-#if !defined(_WIN32)
-#include "api/input_exports.h"
-#endif
 
 namespace {
 
@@ -60,7 +56,7 @@ constexpr const char kConfiguration[] =
     "VOvoraLvl1 = Mittel\r\n"
     "VOvoraLvl2 = Schwer\r\n";
 
-// The exports, typed from the library's own declarations.
+// The exports, typed from the public header.
 struct Library {
   decltype(&KVVOvoraInit) init;
   decltype(&KVVOvoraFInit) finit;
@@ -208,7 +204,7 @@ void finishGame(const Library& library, uint32_t level, const char* player) {
             << " points";
   if (position >= 0) {
     library.nameSet(static_cast<uint32_t>(position), player, level);
-    std::cout << ", place " << position + 1 << "\n";
+    std::cout << ", rank " << position + 1 << " (place " << position << ")\n";
   } else {
     std::cout << ", not in the table\n";
   }
@@ -250,7 +246,7 @@ void playSession(const Library& library) {
   finishGame(library, 1, "David");
 
   // A player corrects the name of an entry.
-  std::cout << "  level 0: place 3 is renamed from \"" << library.nameGet(2, 0)
+  std::cout << "  level 0: rank 3 (place 2) is renamed from \"" << library.nameGet(2, 0)
             << "\" to \"Benedikt\"\n";
   library.nameSet(2, "Benedikt", 0);
 }
@@ -327,6 +323,12 @@ int main(int argc, char** argv) {
         ruvoreviv::tools::examineFile((directory / "RUvoreViv.sav").string(),
                                       ruvoreviv::tools::FileKind::Table);
     ruvoreviv::tools::printReport(report, std::cout);
+#if defined(_WIN32)
+    std::cout << "The clicks, keys and path are 0: the DLL counts the input "
+                 "that reaches the game's\nthread through its hooks, and this "
+                 "scripted session has none. The example game\n"
+                 "(examples/click-target) counts a player's.\n";
+#endif
     std::cout << "\n";
   } else if (page == "empty") {
     library.clear("Spieler");

@@ -151,7 +151,7 @@ std::string recordJson(const ScoreRecord& record) {
 void printRecordLine(std::ostream& out, const std::string& rank,
                      const ScoreRecord& record) {
   std::string placed = isoTime(record.placedTime);
-  out << "  " << std::left << std::setw(4) << rank << std::setw(21)
+  out << "  " << std::left << std::setw(6) << rank << std::setw(19)
       << windows1252ToUtf8(fieldText(record.name, kNameSize)) << std::right
       << std::setw(11) << value(record) << "  " << std::left << std::setw(25)
       << (placed.empty() ? "never placed" : placed) << std::right
@@ -161,7 +161,7 @@ void printRecordLine(std::ostream& out, const std::string& rank,
 }
 
 void printRecordHeading(std::ostream& out, const char* first) {
-  out << "  " << std::left << std::setw(4) << first << std::setw(21) << "name"
+  out << "  " << std::left << std::setw(6) << first << std::setw(19) << "name"
       << std::right << std::setw(11) << "score"
       << "  " << std::left << std::setw(25) << "placed (UTC)" << std::right
       << std::setw(13) << "play time" << std::setw(8) << "clicks"
@@ -338,7 +338,7 @@ void printReport(const FileReport& report, std::ostream& out) {
     out << "level " << level << ": " << row.size() - empty << " of "
         << row.size() << " entries hold a score\n";
     if (empty == row.size()) continue;
-    printRecordHeading(out, "#");
+    printRecordHeading(out, "rank");
     for (size_t index = 0; index < row.size(); ++index) {
       if (!isEmpty(row[index])) {
         printRecordLine(out, std::to_string(index + 1), row[index]);

@@ -6,45 +6,87 @@
 #include <string>
 #include <vector>
 
+#include "ruvoreviv.h"
 #include "ruvoreviv/commands.h"
+
+namespace ruvoreviv::tools {
+
+int usageError(const char* command, const std::string& problem) {
+  const char* synopsis =
+      strcmp(command, "sign-config") == 0 ? RUVOREVIV_SIGN_CONFIG_SYNOPSIS
+      : strcmp(command, "show") == 0      ? RUVOREVIV_SHOW_SYNOPSIS
+                                          : RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS;
+  fprintf(stderr,
+          "ruvoreviv %s: %s\nusage: ruvoreviv %s\n'ruvoreviv %s --help' "
+          "tells more.\n",
+          command, problem.c_str(), synopsis, command);
+  return kUsageError;
+}
+
+std::string describeOperands(const std::vector<std::string>& operands) {
+  if (operands.empty()) return "none";
+  std::string text = std::to_string(operands.size()) + ":";
+  for (size_t i = 0; i < operands.size(); ++i) {
+    text += (i ? ", " : " ") + operands[i];
+  }
+  return text;
+}
+
+}  // namespace ruvoreviv::tools
 
 namespace {
 
-constexpr const char kUsage[] =
-    "usage: ruvoreviv COMMAND [ARGUMENTS]\n"
-    "\n"
-    "commands:\n"
-    "  sign-config FILE [--check]   write FILE.crc, the companion the library\n"
-    "                               needs beside RUvoreViv.ini; --check\n"
-    "                               verifies an existing pair\n"
-    "  show FILE [--json] [--as table|game]\n"
-    "                               check a table file (RUvoreViv.sav) or a\n"
-    "                               saved game and print what it holds\n"
-    "  verify-payload [VALUE] [--signing-string S] [--json]\n"
-    "                               check a posted Data1 value (or a whole\n"
-    "                               form body on standard input) and print\n"
-    "                               the score document\n"
-    "\n"
-    "'ruvoreviv COMMAND --help' tells more about each.\n";
+using namespace ruvoreviv::tools;
+
+#define RUVOREVIV_STRINGIFY(x) #x
+#define RUVOREVIV_TEXT(x) RUVOREVIV_STRINGIFY(x)
+constexpr const char kVersion[] =
+    RUVOREVIV_TEXT(RUVOREVIV_VERSION_MAJOR) "." RUVOREVIV_TEXT(
+        RUVOREVIV_VERSION_MINOR) "." RUVOREVIV_TEXT(RUVOREVIV_VERSION_PATCH);
+
+void printUsage(FILE* out) {
+  fprintf(out,
+          "usage: ruvoreviv COMMAND [ARGUMENTS]\n"
+          "       ruvoreviv --version\n"
+          "\n"
+          "commands:\n"
+          "  %s\n"
+          "      write FILE.crc, the companion the library needs beside\n"
+          "      RUvoreViv.ini; --check verifies an existing pair\n"
+          "  %s\n"
+          "      check a table file (RUvoreViv.sav) or a saved game and\n"
+          "      print what it holds\n"
+          "  %s\n"
+          "      check a posted Data1 value (or a whole form body on\n"
+          "      standard input) and print the score document\n"
+          "\n"
+          "'ruvoreviv COMMAND --help' tells more about each.\n",
+          RUVOREVIV_SIGN_CONFIG_SYNOPSIS, RUVOREVIV_SHOW_SYNOPSIS,
+          RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace ruvoreviv::tools;
   if (argc < 2) {
-    fputs(kUsage, stderr);
+    fputs("ruvoreviv: no command given\n\n", stderr);
+    printUsage(stderr);
     return kUsageError;
   }
   std::string command = argv[1];
   std::vector<std::string> arguments(argv + 2, argv + argc);
   if (command == "--help" || command == "-h" || command == "help") {
-    fputs(kUsage, stdout);
+    printUsage(stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    printf("ruvoreviv %s\n", kVersion);
     return 0;
   }
   if (command == "sign-config") return signConfigCommand(arguments);
   if (command == "show") return showCommand(arguments);
   if (command == "verify-payload") return verifyPayloadCommand(arguments);
-  fprintf(stderr, "ruvoreviv: unknown command '%s'\n\n%s", command.c_str(),
-          kUsage);
+  fprintf(stderr, "ruvoreviv: unknown command '%s'\n\n", command.c_str());
+  printUsage(stderr);
   return kUsageError;
 }

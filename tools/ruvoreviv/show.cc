@@ -13,7 +13,7 @@ namespace ruvoreviv::tools {
 namespace {
 
 constexpr const char kHelp[] =
-    "usage: ruvoreviv show FILE [--json] [--as table|game]\n"
+    "usage: ruvoreviv " RUVOREVIV_SHOW_SYNOPSIS "\n"
     "\n"
     "Reads a table file (RUvoreViv.sav, magic HS_3) or a saved game\n"
     "(RUvoreViv_<player>.sav, magic ST_3) and runs the library's checks in\n"
@@ -46,29 +46,26 @@ int showCommand(const std::vector<std::string>& arguments) {
     }
     if (argument == "--json") {
       json = true;
-    } else if (argument == "--as" && i + 1 < arguments.size()) {
+    } else if (argument == "--as" && i + 1 == arguments.size()) {
+      return usageError("show", "--as needs table or game");
+    } else if (argument == "--as") {
       const std::string& kind = arguments[++i];
       if (kind == "table") {
         expected = FileKind::Table;
       } else if (kind == "game") {
         expected = FileKind::Game;
       } else {
-        fprintf(stderr, "ruvoreviv show: --as takes table or game, not %s\n",
-                kind.c_str());
-        return kUsageError;
+        return usageError("show", "--as takes table or game, not " + kind);
       }
       expectedGiven = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
-      fprintf(stderr, "ruvoreviv show: unknown option %s\n\n%s",
-              argument.c_str(), kHelp);
-      return kUsageError;
+      return usageError("show", "unknown option " + argument);
     } else {
       files.push_back(argument);
     }
   }
   if (files.size() != 1) {
-    fputs(kHelp, stderr);
-    return kUsageError;
+    return usageError("show", "expects one FILE, got " + describeOperands(files));
   }
   if (!expectedGiven) expected = kindByName(files[0]);
   FileReport report = examineFile(files[0], expected);

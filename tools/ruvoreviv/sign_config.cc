@@ -20,8 +20,7 @@ namespace ruvoreviv::tools {
 namespace {
 
 constexpr const char kHelp[] =
-    "usage: ruvoreviv sign-config FILE\n"
-    "       ruvoreviv sign-config --check FILE\n"
+    "usage: ruvoreviv " RUVOREVIV_SIGN_CONFIG_SYNOPSIS "\n"
     "\n"
     "The library accepts a configuration file (RUvoreViv.ini) only beside a\n"
     "companion FILE.crc of exactly 4 bytes: the RotXorChecksum of every byte\n"
@@ -191,16 +190,14 @@ int signConfigCommand(const std::vector<std::string>& arguments) {
     if (argument == "--check") {
       checkOnly = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
-      fprintf(stderr, "ruvoreviv sign-config: unknown option %s\n\n%s",
-              argument.c_str(), kHelp);
-      return kUsageError;
+      return usageError("sign-config", "unknown option " + argument);
     } else {
       files.push_back(argument);
     }
   }
   if (files.size() != 1) {
-    fputs(kHelp, stderr);
-    return kUsageError;
+    return usageError("sign-config",
+                      "expects one FILE, got " + describeOperands(files));
   }
   return checkOnly ? checkPair(files[0]) : sign(files[0]);
 }

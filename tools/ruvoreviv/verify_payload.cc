@@ -14,7 +14,7 @@ namespace ruvoreviv::tools {
 namespace {
 
 constexpr const char kHelp[] =
-    "usage: ruvoreviv verify-payload [VALUE] [--signing-string S] [--json]\n"
+    "usage: ruvoreviv " RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS "\n"
     "\n"
     "Checks a Data1 value as a game's send page posts it: 32 upper-case\n"
     "hexadecimal digits of MD5(signing string + base64 text), then the\n"
@@ -33,6 +33,7 @@ constexpr const char kHelp[] =
 // The build's signing string, handed in as a list of byte values so that
 // no quoting can change it.
 constexpr char kBuildSigningString[] = {RUVOREVIV_SIGNING_BYTES, 0};
+constexpr size_t kSigningStringLength = sizeof kBuildSigningString - 1;
 
 const char* statusName(portal::PayloadStatus status) {
   switch (status) {
@@ -84,22 +85,25 @@ int verifyPayloadCommand(const std::vector<std::string>& arguments) {
       json = true;
     } else if (argument == "--signing-string") {
       if (i + 1 == arguments.size()) {
-        fputs("ruvoreviv verify-payload: --signing-string needs a value\n",
-              stderr);
-        return kUsageError;
+        return usageError("verify-payload", "--signing-string needs a value");
       }
       signingString = arguments[++i];
+      if (signingString.size() != kSigningStringLength) {
+        fprintf(stderr,
+                "ruvoreviv verify-payload: warning: the signing string has "
+                "%zu characters; games sign with exactly %zu, so no payload "
+                "of theirs verifies with it\n",
+                signingString.size(), kSigningStringLength);
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
-      fprintf(stderr, "ruvoreviv verify-payload: unknown option %s\n\n%s",
-              argument.c_str(), kHelp);
-      return kUsageError;
+      return usageError("verify-payload", "unknown option " + argument);
     } else {
       values.push_back(argument);
     }
   }
   if (values.size() > 1) {
-    fputs(kHelp, stderr);
-    return kUsageError;
+    return usageError("verify-payload", "expects at most one VALUE, got " +
+                                            describeOperands(values));
   }
 
   std::string data1;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
@@ -47,7 +48,7 @@ class ToolTest : public ::testing::Test {
  protected:
   // Runs the tool with arguments (each quoted here) and, when given, a
   // standard input.
-  ToolRun tool(std::initializer_list<std::string> arguments,
+  ToolRun tool(const std::vector<std::string>& arguments,
                const std::string& input = "") {
     std::string command = quoted(RUVOREVIV_TOOL);
     for (const std::string& argument : arguments) {
@@ -457,15 +458,79 @@ TEST_F(VerifyPayloadTest, ExitStatusTellsBadSignatureFromMalformed) {
   EXPECT_EQ(64, tool({"verify-payload", "--signing-string"}).status);
 }
 
-TEST_F(ToolTest, EverySubcommandHasHelp) {
+// Each command has one synopsis: its help starts with it, and the main
+// help lists the very same line.
+TEST_F(ToolTest, EverySubcommandHasHelpWithTheSynopsisOfTheMainHelp) {
+  std::string mainHelp = tool({"--help"}).out;
   for (const char* command : {"sign-config", "show", "verify-payload"}) {
     ToolRun run = tool({command, "--help"});
     EXPECT_EQ(0, run.status) << command;
-    EXPECT_EQ(0u, run.out.find(std::string("usage: ruvoreviv ") + command))
-        << run.out;
+    std::string prefix = std::string("usage: ruvoreviv ") + command;
+    ASSERT_EQ(0u, run.out.find(prefix)) << run.out;
+    std::string synopsis = run.out.substr(17, run.out.find('\n') - 17);
+    EXPECT_NE(std::string::npos, mainHelp.find("\n  " + synopsis + "\n"))
+        << synopsis << " is not in\n" << mainHelp;
   }
-  EXPECT_EQ(64, tool({"frobnicate"}).status);
-  EXPECT_EQ(64, tool({}).status);
+}
+
+TEST_F(ToolTest, UsageErrorsNameTheProblem) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* problem;
+    const char* synopsis;  // the usage line that follows it, if any
+  } cases[] = {
+      {{}, "ruvoreviv: no command given", "usage: ruvoreviv COMMAND"},
+      {{"frobnicate"}, "ruvoreviv: unknown command 'frobnicate'",
+       "usage: ruvoreviv COMMAND"},
+      {{"show"}, "ruvoreviv show: expects one FILE, got none",
+       "usage: ruvoreviv show FILE"},
+      {{"show", "a.sav", "b.sav"},
+       "ruvoreviv show: expects one FILE, got 2: a.sav, b.sav",
+       "usage: ruvoreviv show FILE"},
+      {{"show", "--as"}, "ruvoreviv show: --as needs table or game",
+       "usage: ruvoreviv show FILE"},
+      {{"show", "--as", "tabel", "x"},
+       "ruvoreviv show: --as takes table or game, not tabel", nullptr},
+      {{"sign-config", "--bogus", "x.ini"},
+       "ruvoreviv sign-config: unknown option --bogus",
+       "usage: ruvoreviv sign-config [--check] FILE"},
+      {{"sign-config", "--check"},
+       "ruvoreviv sign-config: expects one FILE, got none", nullptr},
+      {{"verify-payload", "a", "b"},
+       "ruvoreviv verify-payload: expects at most one VALUE, got 2: a, b",
+       "usage: ruvoreviv verify-payload [VALUE]"},
+      {{"verify-payload", "--signing-string"},
+       "ruvoreviv verify-payload: --signing-string needs a value", nullptr},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = tool(c.arguments);
+    EXPECT_EQ(64, run.status) << c.problem;
+    EXPECT_EQ(0u, run.err.find(std::string(c.problem) + "\n")) << run.err;
+    if (c.synopsis != nullptr) {
+      EXPECT_NE(std::string::npos, run.err.find(c.synopsis)) << run.err;
+    }
+  }
+}
+
+TEST_F(ToolTest, TellsItsVersion) {
+  ToolRun run = tool({"--version"});
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("ruvoreviv " RUVOREVIV_VERSION "\n", run.out);
+}
+
+// A signing string of another length than the games' can verify nothing
+// they post: the tool says so, and still answers.
+TEST_F(ToolTest, WarnsOfASigningStringOfTheWrongLength) {
+  for (const char* signing : {"short", "0123456789A"}) {
+    ToolRun run = tool({"verify-payload", "--signing-string", signing, "x"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos,
+              run.err.find("warning: the signing string has " +
+                           std::to_string(strlen(signing)) + " characters"))
+        << run.err;
+  }
+  ToolRun run = tool({"verify-payload", "--signing-string", "0123456789", "x"});
+  EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
 }
 
 }  // namespace

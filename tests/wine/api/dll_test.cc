@@ -113,7 +113,7 @@ TEST(ExportTable, SeventeenExportsByNameAndByTheirOrdinals) {
   // Nothing else is exported: the directory counts exactly these.
   auto* base = reinterpret_cast<const uint8_t*>(module);
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& entry =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
@@ -258,21 +258,24 @@ TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   SetFileAttributesA(game.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Beyond what the table file can describe, and within it but more than a
-// 32-bit process can allocate: both leave no grid, and the table that was
-// saved before is neither lost nor overwritten.
+// Beyond what the table file can describe, and (in a 32-bit process)
+// within it but more than the process can allocate: both leave no grid, and
+// the table that was saved before is neither lost nor overwritten. A 64-bit
+// process can hold the second table, so it tries the first only.
 TEST_F(LibraryCopyTest, DimensionsThatCannotBeHeldAreRefused) {
   struct Case {
     uint32_t entries;
     uint32_t levels;
   } cases[] = {{65536, 65536}, {39000000, 1}};
+  size_t caseCount = sizeof(void*) == 4 ? 2 : 1;
   Library library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   library.gameNew(0);
   library.scoreAdd(90);
   ASSERT_EQ(library.gameEndOk(), 0);
-  for (const Case& c : cases) {
+  for (size_t i = 0; i < caseCount; ++i) {
+    const Case& c = cases[i];
     library.init(c.entries, c.levels, "Nobody");
     EXPECT_EQ(library.entriesPerLevel(), 0u) << c.entries;
     EXPECT_EQ(library.levelCount(), 0u);

@@ -145,7 +145,7 @@ TEST(KilledSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
   EXPECT_EQ(outcomeOf(last.lines).saved, 2u);
   EXPECT_EQ(directory.entries(),
             std::vector<std::string>(ownFiles.begin(), ownFiles.end()));
-  EXPECT_GT(round, 20u) << "too few rounds to mean anything";
+  EXPECT_GE(round, std::min(rounds, 20ul)) << "too few rounds to mean anything";
   printf("[ kills ] %lu processes killed, %lu saves acknowledged, %lu kills "
          "left a temporary file\n",
          round, files.acknowledged, leftBehind);

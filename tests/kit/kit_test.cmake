@@ -1,0 +1,177 @@
+# The kit as a game developer receives it: installs the build into a
+# scratch prefix, checks the layout, and builds and runs a consumer against
+# that prefix alone, through every way of linking the kit offers. Leaves
+# WORK/consumer-cmake/ (the consumer with its library beside it) and
+# WORK/example/ (the example game) for the tests that follow.
+#
+# cmake -DBUILD=<build> -DSOURCE=<source> -DWORK=<scratch> -DSYSTEM=windows|linux
+#       -DCC=<C compiler> [-DC_FLAGS=<flags>] [-DTOOLCHAIN=<file>]
+#       [-DRUN=<command prefix that runs a program>] [-DPKG_CONFIG=<program>]
+#       [-DCLANG=... -DLLD_LINK=... -DDLLTOOL=... -DARCH=x86|x64] -P kit_test.cmake
+cmake_minimum_required(VERSION 3.20)
+set(prefix ${WORK}/prefix)
+set(consumer ${SOURCE}/tests/kit/consumer)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(step)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " shown "${ARGN}")
+    message(FATAL_ERROR "${shown}\nfailed (${status}):\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# Runs a consumer program and expects its "ok".
+function(run_consumer program)
+  step(${RUN} ${program})
+  if(NOT out MATCHES "^ok\r?\n$")
+    message(FATAL_ERROR "${program} says:\n${out}")
+  endif()
+  message(STATUS "${program}: ok")
+endfunction()
+
+step(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+
+set(expected
+  include/ruvoreviv.h
+  lib/cmake/RUvoreViv/RUvoreVivConfig.cmake
+  lib/cmake/RUvoreViv/RUvoreVivConfigVersion.cmake
+  lib/pkgconfig/ruvoreviv.pc
+  share/ruvoreviv/README.md
+  share/ruvoreviv/docs/integrating.md
+  share/ruvoreviv/RUvoreViv.ini
+  share/ruvoreviv/RIDORuveza/top.jpg
+  share/ruvoreviv/examples/click-target/CMakeLists.txt)
+if(SYSTEM STREQUAL windows)
+  list(APPEND expected bin/RUvoreViv.dll bin/ruvoreviv.exe
+       lib/libRUvoreViv.dll.a lib/RUvoreViv.lib)
+  set(library ${prefix}/bin/RUvoreViv.dll)
+  set(exe .exe)
+else()
+  list(APPEND expected bin/ruvoreviv lib/libruvoreviv.so lib/libruvoreviv.so.1
+       lib/libruvoreviv.so.1.0.0)
+  set(library ${prefix}/lib/libruvoreviv.so.1)
+  set(exe "")
+endif()
+foreach(file ${expected})
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "the kit lacks ${file}")
+  endif()
+endforeach()
+if(SYSTEM STREQUAL linux)
+  file(READ_SYMLINK ${prefix}/lib/libruvoreviv.so link)
+  step(objdump -p ${prefix}/lib/libruvoreviv.so.1.0.0)
+  if(NOT link STREQUAL "libruvoreviv.so.1" OR
+     NOT out MATCHES "SONAME +libruvoreviv\\.so\\.1\n")
+    message(FATAL_ERROR "libruvoreviv.so -> ${link}; the library's SONAME is not libruvoreviv.so.1")
+  endif()
+endif()
+step(${RUN} ${prefix}/bin/ruvoreviv${exe} --version)
+if(NOT out MATCHES "^ruvoreviv 1\\.0\\.0")
+  message(FATAL_ERROR "ruvoreviv --version: ${out}")
+endif()
+
+# CMake: find_package(RUvoreViv) and RUvoreViv::RUvoreViv. A cross
+# toolchain looks for packages under its own root only, so the kit is named
+# by RUvoreViv_DIR, as for any package outside that root.
+set(configure ${CMAKE_COMMAND} -DCMAKE_BUILD_TYPE=Release
+    -DRUvoreViv_DIR=${prefix}/lib/cmake/RUvoreViv -DCMAKE_C_FLAGS=${C_FLAGS})
+if(TOOLCHAIN)
+  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+else()
+  list(APPEND configure -DCMAKE_C_COMPILER=${CC})
+endif()
+step(${configure} -S ${consumer} -B ${WORK}/consumer-cmake)
+step(${CMAKE_COMMAND} --build ${WORK}/consumer-cmake)
+run_consumer(${WORK}/consumer-cmake/ruvoreviv-consumer${exe})
+
+# pkg-config: the flags it gives, and nothing else. On Windows -lRUvoreViv
+# is GNU ld's way to libRUvoreViv.dll.a.
+if(PKG_CONFIG)
+  set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+  step(${PKG_CONFIG} --cflags --libs ruvoreviv)
+  separate_arguments(flags UNIX_COMMAND "${out}")
+  separate_arguments(extra UNIX_COMMAND "${C_FLAGS}")
+  if(SYSTEM STREQUAL windows)
+    list(APPEND extra -static)
+  else()
+    list(APPEND extra "-Wl,-rpath,$ORIGIN")
+  endif()
+  # A folder as a game ships: the program with the library beside it.
+  function(game_folder directory)
+    file(MAKE_DIRECTORY ${directory})
+    if(SYSTEM STREQUAL windows)
+      file(COPY ${library} DESTINATION ${directory})
+    else()
+      file(COPY_FILE ${prefix}/lib/libruvoreviv.so.1.0.0
+           ${directory}/libruvoreviv.so.1)
+    endif()
+  endfunction()
+  set(directory ${WORK}/consumer-pkg-config)
+  game_folder(${directory})
+  step(${CC} -std=c99 -Wall -Wextra -pedantic -Werror ${extra}
+       ${consumer}/main.c ${consumer}/session.c ${flags}
+       -o ${directory}/ruvoreviv-consumer${exe})
+  run_consumer(${directory}/ruvoreviv-consumer${exe})
+
+  # The guide's minimal session, as a reader would copy it from the kit.
+  file(READ ${prefix}/share/ruvoreviv/docs/integrating.md guide)
+  string(FIND "${guide}" "## A minimal session" at)
+  string(SUBSTRING "${guide}" ${at} -1 guide)
+  string(FIND "${guide}" "```c\n" start)
+  math(EXPR start "${start} + 5")
+  string(SUBSTRING "${guide}" ${start} -1 guide)
+  string(FIND "${guide}" "```" length)
+  string(SUBSTRING "${guide}" 0 ${length} session)
+  set(directory ${WORK}/minimal-session)
+  game_folder(${directory})
+  file(WRITE ${directory}/minimal.c "${session}")
+  step(${CC} -std=c99 -Wall -Wextra -pedantic -Werror ${extra}
+       ${directory}/minimal.c ${flags} -o ${directory}/minimal${exe})
+  step(${RUN} ${directory}/minimal${exe})
+  if(NOT out MATCHES "^1\\. Ann 230\r?\n$" OR
+     NOT EXISTS ${directory}/RUvoreViv_Ann.sav)
+    message(FATAL_ERROR "the guide's minimal session prints:\n${out}")
+  endif()
+  message(STATUS "the guide's minimal session: ok")
+endif()
+
+# The MSVC ABI: clang for the *-pc-windows-msvc target, lld-link, and
+# RUvoreViv.lib; no MSVC runtime, so kernel32.lib is made here for the
+# three functions the program calls.
+if(CLANG)
+  set(directory ${WORK}/consumer-msvc)
+  file(MAKE_DIRECTORY ${directory})
+  if(ARCH STREQUAL x64)
+    set(target x86_64-pc-windows-msvc)
+    set(machine i386:x86-64)
+    set(kernel32 "LIBRARY kernel32.dll\nEXPORTS\nExitProcess\nGetStdHandle\nWriteFile\n")
+  else()
+    set(target i686-pc-windows-msvc)
+    set(machine i386)
+    set(kernel32 "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n")
+  endif()
+  file(WRITE ${directory}/kernel32.def "${kernel32}")
+  step(${DLLTOOL} -m ${machine} -k -d ${directory}/kernel32.def
+       -l ${directory}/kernel32.lib)
+  foreach(source session msvc_main)
+    step(${CLANG} --target=${target} -ffreestanding -std=c99 -Wall -Wextra
+         -pedantic -Werror -Os -I${prefix}/include -c ${consumer}/${source}.c
+         -o ${directory}/${source}.obj)
+  endforeach()
+  step(${LLD_LINK} /nologo /entry:mainCRTStartup /subsystem:console
+       /nodefaultlib /out:${directory}/ruvoreviv-consumer.exe
+       ${directory}/session.obj ${directory}/msvc_main.obj
+       ${prefix}/lib/RUvoreViv.lib ${directory}/kernel32.lib)
+  file(COPY ${library} DESTINATION ${directory})
+  run_consumer(${directory}/ruvoreviv-consumer.exe)
+endif()
+
+# The example game, from the kit's copy of its source.
+step(${configure} -S ${prefix}/share/ruvoreviv/examples/click-target
+     -B ${WORK}/example)
+step(${CMAKE_COMMAND} --build ${WORK}/example)
+message(STATUS "the example game built: ${WORK}/example")
