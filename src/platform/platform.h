@@ -161,8 +161,7 @@ class Platform {
   // Opens an existing regular file for writing over it from offset 0,
   // without emptying it, held by this process alone (Busy otherwise); a
   // file this process may not write is refused as ReadOnly.
-  virtual FileHandle openForRewrite(const char* path,
-                                    OpenRefusal* refusal) = 0;
+  virtual FileHandle openForRewrite(const char* path, OpenRefusal* refusal) = 0;
   virtual bool writeFile(FileHandle file, const void* bytes,
                          uint32_t count) = 0;
   // Cuts or extends the file to size bytes.

@@ -46,8 +46,8 @@ bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
   return true;
 }
 
-bool allocate(ScoreTable& table, uint32_t entriesPerLevel,
-              uint32_t levelCount, const char* userName) {
+bool allocate(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
+              const char* userName) {
   if (entriesPerLevel == 0) entriesPerLevel = 1;
   if (levelCount == 0) levelCount = 1;
   // Sizes in 64 bits, so that a product beyond 32 bits is seen, not wrapped.

@@ -40,8 +40,8 @@ bool replaceThroughTemporary(Platform& platform, FileHandle file,
   return moved && platform.flushFolder(path);
 }
 
-bool rewriteInPlace(Platform& platform, const char* path,
-                    const uint8_t* image, uint32_t length) {
+bool rewriteInPlace(Platform& platform, const char* path, const uint8_t* image,
+                    uint32_t length) {
   OpenRefusal refusal;
   FileHandle file = platform.openForRewrite(path, &refusal);
   if (file == 0) return false;
@@ -95,15 +95,14 @@ bool writeCheckedFile(Platform& platform, const char* directory,
   }
   char path[kPathSize];
   char temporary[kPathSize];
-  if (!joinPath(path, sizeof path, directory, platform.pathSeparator(),
-                name) ||
+  if (!joinPath(path, sizeof path, directory, platform.pathSeparator(), name) ||
       !temporaryPathFor(temporary, sizeof temporary, path)) {
     return false;
   }
   memcpy(image + kMagicOffset, magic, 4);
-  storeLittleEndian(image + kChecksumOffset,
-                    rotXorChecksum(image + kCheckedHeaderSize,
-                                   length - kCheckedHeaderSize));
+  storeLittleEndian(
+      image + kChecksumOffset,
+      rotXorChecksum(image + kCheckedHeaderSize, length - kCheckedHeaderSize));
   storeLittleEndian(image + kFileSizeOffset, length);
 
   OpenRefusal refusal;

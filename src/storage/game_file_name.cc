@@ -35,8 +35,8 @@ void gameFileName(char* out, uint32_t size, const char* playerName,
                   const char* directory) {
   constexpr uint32_t kFixed = sizeof kGamePrefix - 1 + sizeof kGameSuffix - 1;
   size_t taken = directory == nullptr ? 0 : strlen(directory) + 1;
-  uint32_t fits = taken < kPathSize ? kPathSize - static_cast<uint32_t>(taken)
-                                    : 0;
+  uint32_t fits =
+      taken < kPathSize ? kPathSize - static_cast<uint32_t>(taken) : 0;
   if (fits > size) fits = size;
   if (fits <= kFixed) {
     if (size > 0) out[0] = '\0';

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "api/exports.h"
-#include "fakes/fake_platform.h"
 #include "common/rot_xor_checksum.h"
+#include "fakes/fake_platform.h"
 
 namespace {
 
@@ -113,8 +113,8 @@ void BareDurableReplace(benchmark::State& state) {
   std::string temporary = lib.directory.file("bare.tmp");
   std::string folder = lib.directory.path();
   for (auto _ : state) {
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0644);
+    int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 ||
         write(fd, bytes.data(), bytes.size()) !=
             static_cast<ssize_t>(bytes.size()) ||
@@ -175,7 +175,8 @@ constexpr size_t kChecksumBytes = 64 * 1024;
 
 std::vector<uint8_t> pattern(size_t size) {
   std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 131 + 7);
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<uint8_t>(i * 131 + 7);
   return bytes;
 }
 
@@ -244,8 +245,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void printRatios() {
-    printf("\nratios to the floor, of the fastest and of the median "
-           "repetitions (goal):\n");
+    printf(
+        "\nratios to the floor, of the fastest and of the median "
+        "repetitions (goal):\n");
     ratio("KVVOvoraGameEndOk 10x3 / bare durable replace", "GameEndOk/10/3",
           "BareDurableReplace/10/3", "1.2");
     ratio("KVVOvoraGameEndOk 1000x10 / bare durable replace",

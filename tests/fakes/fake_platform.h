@@ -275,8 +275,8 @@ class FakePlatform : public PlatformWrapper {
     }
     if (newFilesRefused_) {
       *refusal = OpenRefusal::FolderRefuses;
-      recordFailure(PlatformFailure{PlatformCall::OpenTemporaryFile,
-                                    kAccessDenied});
+      recordFailure(
+          PlatformFailure{PlatformCall::OpenTemporaryFile, kAccessDenied});
       return 0;
     }
     return PlatformWrapper::openTemporaryFile(temporary, target, refusal);

@@ -206,8 +206,8 @@ struct KilledWriterCheck {
       last = report.k;
     }
     unsigned long inFlight = last + 1;
-    std::string wrong = check("the table", tableBytes, kSavedTableMagic,
-                              table, ackedTable, inFlight, 0);
+    std::string wrong = check("the table", tableBytes, kSavedTableMagic, table,
+                              ackedTable, inFlight, 0);
     if (wrong.empty()) {
       wrong = check("the game file", gameBytes, kSavedGameMagic, game,
                     ackedGame, inFlight, 1);

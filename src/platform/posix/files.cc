@@ -121,9 +121,9 @@ bool PosixPlatform::mapFile(const char* path, MapMode mode,
   }
   // No access-pattern hint: every reader goes through the whole file (its
   // checksum) first, which the default read-around serves best.
-  void* view = mmap(nullptr, static_cast<size_t>(status.st_size),
-                    writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                    fd, 0);
+  void* view =
+      mmap(nullptr, static_cast<size_t>(status.st_size),
+           writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) return failed(PlatformCall::MapFile);
   region->mapping = 1;
   region->view = static_cast<uint8_t*>(view);
@@ -198,8 +198,9 @@ FileHandle PosixPlatform::openTemporaryFile(const char* temporary,
   for (int attempt = 0; attempt < 3; ++attempt) {
     // Private until it carries the target's bits; a new file gets what the
     // process's umask gives.
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  replacing ? 0600 : 0666);
+    int fd =
+        open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+             replacing ? 0600 : 0666);
     if (fd < 0) {
       int error = errno;
       if (error == EEXIST) {

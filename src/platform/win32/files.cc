@@ -55,9 +55,8 @@ bool Win32Platform::mapFile(const char* path, MapMode mode,
       file, nullptr, writable ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) return failed(PlatformCall::MapFile);
   region->mapping = reinterpret_cast<uintptr_t>(mapping);
-  void* view = MapViewOfFile(mapping, writable ? FILE_MAP_ALL_ACCESS
-                                               : FILE_MAP_READ,
-                             0, 0, 0);
+  void* view = MapViewOfFile(
+      mapping, writable ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, 0, 0, 0);
   if (view == nullptr) return failed(PlatformCall::MapFile);
   region->view = static_cast<uint8_t*>(view);
   return true;
@@ -130,16 +129,15 @@ FileHandle Win32Platform::openTemporaryFile(const char* temporary,
   if (isReadOnly(target)) {
     return refused(refusal, OpenRefusal::ReadOnly, kCall, ERROR_ACCESS_DENIED);
   }
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                            nullptr);
+  HANDLE file =
+      CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file != INVALID_HANDLE_VALUE) return fileOf(file);
   DWORD error = GetLastError();
   OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
-                    : error == ERROR_ACCESS_DENIED   ? OpenRefusal::FolderRefuses
-                                                     : OpenRefusal::Failed;
+                    : error == ERROR_ACCESS_DENIED ? OpenRefusal::FolderRefuses
+                                                   : OpenRefusal::Failed;
   return refused(refusal, why, kCall, error);
 }
 

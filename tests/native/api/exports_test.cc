@@ -166,7 +166,7 @@ TEST_F(ExportsTest, InitReadsTheFileOverFreshEntriesOfAnyDimensions) {
     for (uint32_t level = 0; level < c.levels; ++level) {
       for (uint32_t index = 0; index < c.entries; ++index) {
         bool stored = level < 2 && index < 5;
-        const char* expected = !stored                      ? "Fresh"
+        const char* expected = !stored                    ? "Fresh"
                                : level == 1 && index <= 1 ? "Ann"
                                                           : "Nobody";
         EXPECT_STREQ(KVVOvoraNameGet(index, level), expected)

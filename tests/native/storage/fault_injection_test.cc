@@ -71,40 +71,39 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
         ASSERT_TRUE(read) << "the file is no longer whole";
         auto firstFailed = calls.begin() + (n - 1);
         bool newMayStand =
-            saved || (faultInjected && (*firstFailed == FileCall::FlushFolder ||
-                                        *firstFailed == FileCall::Truncate ||
-                                        (inPlace && *firstFailed ==
-                                                        FileCall::Flush)));
+            saved ||
+            (faultInjected && (*firstFailed == FileCall::FlushFolder ||
+                               *firstFailed == FileCall::Truncate ||
+                               (inPlace && *firstFailed == FileCall::Flush)));
         EXPECT_TRUE(state == (saved ? newTable.snapshot() : oldState) ||
                     (newMayStand && state == newTable.snapshot()))
             << "failed at " << fileCallName(calls[n - 1]);
         if (faultInjected) {
-          faulted.insert(firstFailed, mode == FaultMode::Once
-                                          ? firstFailed + 1
-                                          : calls.end());
+          faulted.insert(firstFailed, mode == FaultMode::Once ? firstFailed + 1
+                                                              : calls.end());
         }
 
         // Only a removal that keeps failing leaves the temporary file, and
         // the next save takes it away.
-        bool removalFailed =
-            faultInjected && mode == FaultMode::FromThenOn &&
-            std::find(firstFailed, calls.end(), FileCall::Remove) !=
-                calls.end();
+        bool removalFailed = faultInjected && mode == FaultMode::FromThenOn &&
+                             std::find(firstFailed, calls.end(),
+                                       FileCall::Remove) != calls.end();
         std::vector<std::string> expected{kTableFileName};
         if (removalFailed) expected.push_back(temporary);
         EXPECT_EQ(directory.entries(), expected);
         if (removalFailed) {
           ++leftovers;
-          EXPECT_TRUE(writeTableFile(fake, dir.c_str(), newTable.table,
-                                     kTableFileName))
+          EXPECT_TRUE(
+              writeTableFile(fake, dir.c_str(), newTable.table, kTableFileName))
               << failureText(fake);
           EXPECT_EQ(directory.entries(),
                     std::vector<std::string>{kTableFileName});
         }
         if (!faultInjected) {
-          printf("[ fault loop ] %s%s: %u calls in a save, %u left the "
-                 "temporary file\n",
-                 inPlace ? "in place, " : "", modeName, n - 1, leftovers);
+          printf(
+              "[ fault loop ] %s%s: %u calls in a save, %u left the "
+              "temporary file\n",
+              inPlace ? "in place, " : "", modeName, n - 1, leftovers);
           break;
         }
       }
@@ -112,14 +111,13 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
       // of the temporary file runs only after a failure, so only a fault
       // that stays armed reaches it.
       std::set<FileCall> expected =
-          inPlace ? std::set<FileCall>{FileCall::OpenTemporary,
-                                       FileCall::OpenForRewrite,
-                                       FileCall::Write, FileCall::Truncate,
-                                       FileCall::Flush}
-                  : std::set<FileCall>{FileCall::OpenTemporary,
-                                       FileCall::Write, FileCall::Flush,
-                                       FileCall::Replace,
-                                       FileCall::FlushFolder};
+          inPlace
+              ? std::set<FileCall>{FileCall::OpenTemporary,
+                                   FileCall::OpenForRewrite, FileCall::Write,
+                                   FileCall::Truncate, FileCall::Flush}
+              : std::set<FileCall>{FileCall::OpenTemporary, FileCall::Write,
+                                   FileCall::Flush, FileCall::Replace,
+                                   FileCall::FlushFolder};
       if (!inPlace && mode == FaultMode::FromThenOn) {
         expected.insert(FileCall::Remove);
       }

@@ -85,8 +85,8 @@ TEST(GameFileName, CutsALongNameToFitTheDirectoryToo) {
   struct Case {
     size_t directory;
     const char* expectedLetters;  // null: the empty text
-  } cases[] = {{1, nullptr}, {100, nullptr}, {243, "b"}, {244, ""},
-               {245, nullptr}, {400, nullptr}};
+  } cases[] = {{1, nullptr}, {100, nullptr}, {243, "b"},
+               {244, ""},    {245, nullptr}, {400, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     std::string directory(c.directory, 'd');

@@ -27,10 +27,10 @@ constexpr char kTable[] = "RUvoreViv.sav";
 // writer out; empty when it cannot be opened.
 std::string readShared(const std::string& path) {
   std::string bytes;
-  HANDLE file = CreateFileA(
-      path.c_str(), GENERIC_READ,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
   char chunk[65536];
   DWORD count = 0;
@@ -78,9 +78,9 @@ struct Worker {
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr,
-                                  TRUE, 0, nullptr, nullptr, &startup,
-                                  &process);
+    BOOL started =
+        CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
+                       nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     return started != 0;
   }
@@ -99,9 +99,9 @@ struct Worker {
       }
       char chunk[4096];
       DWORD count = 0;
-      if (!ReadFile(output, chunk, sizeof chunk < available ? sizeof chunk
-                                                            : available,
-                    &count, nullptr)) {
+      if (!ReadFile(output, chunk,
+                    sizeof chunk < available ? sizeof chunk : available, &count,
+                    nullptr)) {
         return;
       }
       pending.append(chunk, count);
@@ -183,9 +183,9 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   // write the table once more.
   HMODULE reading = LoadLibraryA(library.c_str());
   ASSERT_NE(reading, nullptr);
-  auto init = wine_test::exportOf<void(__cdecl*)(uint32_t, uint32_t,
-                                                 const char*)>(reading,
-                                                               "KVVOvoraInit");
+  auto init =
+      wine_test::exportOf<void(__cdecl*)(uint32_t, uint32_t, const char*)>(
+          reading, "KVVOvoraInit");
   auto nameGet = wine_test::exportOf<const char*(__cdecl*)(uint32_t, uint32_t)>(
       reading, "KVVOvoraNameGet");
   unsigned libraryReads = 0, freshTables = 0;
@@ -222,10 +222,11 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   EXPECT_TRUE(endsAsALastSave(readShared(directory.file(kTable)),
                               readShared(game), one, two, &why))
       << why;
-  printf("[ two writers ] %u + %u saves returned true, %u + %u false; "
-         "%u reads, %u torn, %u unreadable; %u library reads, %u fresh\n",
-         one.saved, two.saved, one.refused, two.refused, reader.reads,
-         reader.torn, reader.unreadable, libraryReads, freshTables);
+  printf(
+      "[ two writers ] %u + %u saves returned true, %u + %u false; "
+      "%u reads, %u torn, %u unreadable; %u library reads, %u fresh\n",
+      one.saved, two.saved, one.refused, two.refused, reader.reads, reader.torn,
+      reader.unreadable, libraryReads, freshTables);
 }
 
 TEST(TerminatedSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
@@ -263,9 +264,10 @@ TEST(TerminatedSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
   EXPECT_EQ(outcomeOf(last.lines).saved, 2u);
   EXPECT_EQ(strangers(directory, gameName), std::vector<std::string>{});
   EXPECT_GT(round, 10u) << "too few rounds to mean anything";
-  printf("[ terminated ] %lu processes terminated, %lu saves acknowledged, "
-         "%lu left a temporary file\n",
-         round, files.acknowledged, leftBehind);
+  printf(
+      "[ terminated ] %lu processes terminated, %lu saves acknowledged, "
+      "%lu left a temporary file\n",
+      round, files.acknowledged, leftBehind);
 }
 
 }  // namespace

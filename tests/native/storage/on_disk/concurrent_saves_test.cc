@@ -87,10 +87,11 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   EXPECT_TRUE(endsAsALastSave(fileContents(directory.file(kTable)),
                               fileContents(game), one, two, &why))
       << why;
-  printf("[ two writers ] %u + %u saves returned true, %u + %u false; "
-         "%u reads, %u torn\n",
-         one.saved, two.saved, one.refused, two.refused, reader.reads,
-         reader.torn);
+  printf(
+      "[ two writers ] %u + %u saves returned true, %u + %u false; "
+      "%u reads, %u torn\n",
+      one.saved, two.saved, one.refused, two.refused, reader.reads,
+      reader.torn);
 }
 
 // After every kill the table holds the last save acknowledged by a true
@@ -146,9 +147,10 @@ TEST(KilledSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
   EXPECT_EQ(directory.entries(),
             std::vector<std::string>(ownFiles.begin(), ownFiles.end()));
   EXPECT_GE(round, std::min(rounds, 20ul)) << "too few rounds to mean anything";
-  printf("[ kills ] %lu processes killed, %lu saves acknowledged, %lu kills "
-         "left a temporary file\n",
-         round, files.acknowledged, leftBehind);
+  printf(
+      "[ kills ] %lu processes killed, %lu saves acknowledged, %lu kills "
+      "left a temporary file\n",
+      round, files.acknowledged, leftBehind);
 }
 
 }  // namespace

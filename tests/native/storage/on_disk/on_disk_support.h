@@ -6,9 +6,9 @@
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>

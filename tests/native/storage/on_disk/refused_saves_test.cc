@@ -67,9 +67,7 @@ struct GameFolder {
     chmod(path.c_str(), 0755);
     library = installLibrary(path);
   }
-  std::string file(const std::string& name) const {
-    return path + "/" + name;
-  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
@@ -111,8 +109,8 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
     chmod(folder.path.c_str(), c.folder);
     const std::string before = fileContents(table);
 
-    Lines lines = run(saves(folder.library, 1, 2, 1),
-                      c.asNobody ? nobody() : nullptr);
+    Lines lines =
+        run(saves(folder.library, 1, 2, 1), c.asNobody ? nobody() : nullptr);
     EXPECT_EQ(lines, (Lines{"ready", c.saved ? "t 2 1" : "t 2 0"}));
     std::string after = fileContents(table);
     ASSERT_TRUE(isSealed(after, kTableMagic));
@@ -188,12 +186,10 @@ TEST(RefusedSaves, WhatIsPlantedAtTheTemporaryNameIsNeverFollowed) {
     const char* what;
     int (*plant)(const char* victim, const char* at);
   } cases[] = {
-      {"symbolic link", [](const char* victim, const char* at) {
-         return symlink(victim, at);
-       }},
-      {"hard link", [](const char* victim, const char* at) {
-         return link(victim, at);
-       }},
+      {"symbolic link",
+       [](const char* victim, const char* at) { return symlink(victim, at); }},
+      {"hard link",
+       [](const char* victim, const char* at) { return link(victim, at); }},
       {"FIFO", [](const char*, const char* at) { return mkfifo(at, 0644); }},
   };
   for (const Case& c : cases) {
@@ -201,9 +197,8 @@ TEST(RefusedSaves, WhatIsPlantedAtTheTemporaryNameIsNeverFollowed) {
     TempDirectory base;
     GameFolder folder(base);
     std::string victim = base.file("victim");
-      putContents(victim, "precious");
-    ASSERT_EQ(c.plant(victim.c_str(), folder.file("RUvoreViv.tmp").c_str()),
-              0);
+    putContents(victim, "precious");
+    ASSERT_EQ(c.plant(victim.c_str(), folder.file("RUvoreViv.tmp").c_str()), 0);
     ASSERT_EQ(c.plant(victim.c_str(), folder.file("RUvoreViv_p.tmp").c_str()),
               0);
     EXPECT_EQ(run(saves(folder.library, 1, 0, 2)),
@@ -227,13 +222,25 @@ TEST(RefusedSaves, AFifoIsAMissingFileAndNeverBlocks) {
     std::vector<std::string> command;
     Lines lines;
   } cases[] = {
-      {"table", kTable, nullptr, {"saves", "1", "0", "1", "10", "3", "p"},
+      {"table",
+       kTable,
+       nullptr,
+       {"saves", "1", "0", "1", "10", "3", "p"},
        {"ready", "t 0 1"}},
-      {"game file", "RUvoreViv_p.sav", nullptr, {"load", "p"},
+      {"game file",
+       "RUvoreViv_p.sav",
+       nullptr,
+       {"load", "p"},
        {"ready", "loaded 0 0"}},
-      {"configuration", "RUvoreViv.ini", nullptr, {"look"},
+      {"configuration",
+       "RUvoreViv.ini",
+       nullptr,
+       {"look"},
        {"ready", "looked"}},
-      {"companion", "RUvoreViv.ini.crc", "RUvoreViv.ini", {"look"},
+      {"companion",
+       "RUvoreViv.ini.crc",
+       "RUvoreViv.ini",
+       {"look"},
        {"ready", "looked"}},
   };
   for (const Case& c : cases) {

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet");
     auto gameNew =
         bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew");
-    auto scoreAdd = bound<decltype(&KVVOvoraGameScoreAdd)>(
-        library, "KVVOvoraGameScoreAdd");
+    auto scoreAdd =
+        bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd");
     auto gameSave =
         bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave");
     init(static_cast<uint32_t>(strtoul(argv[6], nullptr, 10)),
