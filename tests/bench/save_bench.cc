@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "api/exports.h"
+#include "ruvoreviv.h"
 #include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 

@@ -24,7 +24,7 @@
 
 #include <string>
 
-#include "api/exports.h"
+#include "ruvoreviv.h"
 
 namespace {
 
