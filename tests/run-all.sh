@@ -2,9 +2,9 @@
 # Builds the libraries and runs every test: the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
 # while, the benchmarks once (they print ratios, they assert nothing), then
-# the 32-bit and the 64-bit DLL's tests under wine on a virtual X display.
-# Each build's kit is installed and used by a consumer; the downloads go to
-# build/packages.
+# the 32-bit and the 64-bit DLL's tests and benchmarks under wine on a
+# virtual X display. Each build's kit is installed and used by a consumer;
+# the downloads go to build/packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +36,8 @@ cpack --config build/release/CPackConfig.cmake -B "$packages"
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 cmake --build build/win32 -j"$jobs"
-xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1
+xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 -LE bench
+ctest --test-dir build/win32 -L bench --output-on-failure --verbose
 cpack --config build/win32/CPackConfig.cmake -B "$packages"
 
 # The 64-bit DLL: the same tests in a win64 prefix, and the files written
@@ -45,6 +46,7 @@ cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
   "-DRUVOREVIV_KIT_PEERS=$PWD/build/native;$PWD/build/win32"
 cmake --build build/win64 -j"$jobs"
-xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1
+xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 -LE bench
+ctest --test-dir build/win64 -L bench --output-on-failure --verbose
 cpack --config build/win64/CPackConfig.cmake -B "$packages"
 ls -l "$packages"

@@ -18,12 +18,14 @@ namespace {
 
 const char kEmptyText[] = "";
 
+// The hook procedures: the counting and the state are inline, and the
+// clock is read only for a message that counts.
 void keyboardProcedure(uint32_t, uint32_t flags) {
-  countKeyboardMessage(libraryState().game, flags, platform().tickCount());
+  countKeyboardMessage(libraryState().game, flags, CurrentTickCount{});
 }
 
 void mouseProcedure(uint32_t message, int32_t x, int32_t y) {
-  countMouseMessage(libraryState().game, message, x, y, platform().tickCount());
+  countMouseMessage(libraryState().game, message, x, y, CurrentTickCount{});
 }
 
 bool haveDirectory(const LibraryState& state) {

@@ -28,15 +28,15 @@ void KVVOvoraMouseEventAdd(int32_t x, int32_t y, bool buttonRelease) {
       game.lastCursorPos.y != state.reportedPosition.y) {
     game.lastCursorPos = Point{x, y};
   }
-  countMouseMessage(game, buttonRelease ? kLeftButtonUp : kMouseMove, x, y,
-                    platform().tickCount());
   state.reportedPosition = Point{x, y};
   state.positionReported = true;
+  countMouseMessage(game, buttonRelease ? kLeftButtonUp : kMouseMove, x, y,
+                    CurrentTickCount{});
 }
 
 void KVVOvoraKeyDownAdd(bool repeat) {
   using namespace ruvoreviv;
   countKeyboardMessage(libraryState().game,
                        repeat ? kRepeatedKeyDown : kFirstKeyDown,
-                       platform().tickCount());
+                       CurrentTickCount{});
 }

@@ -3,15 +3,10 @@
 #include "storage/data_files.h"
 
 namespace ruvoreviv {
-namespace {
 
 // Zero-initialised static storage: no grid, no hooks, an empty lastName and
 // an all-zero CurrentGame from the moment the library is loaded.
 LibraryState processState;
-
-}  // namespace
-
-LibraryState& libraryState() { return processState; }
 
 bool writeTable(LibraryState& state, Platform& platform) {
   if (state.libraryDirectory[0] == '\0') return false;

@@ -39,7 +39,11 @@ struct LibraryState {
   bool positionReported;
 };
 
-LibraryState& libraryState();
+// The one LibraryState (library_state.cc). Reached through libraryState(),
+// inline because the input hooks reach for it on every message.
+extern LibraryState processState;
+
+inline LibraryState& libraryState() { return processState; }
 
 // Writes the table file RUvoreViv.sav into the library directory; false
 // when no grid is held or no library directory is known.

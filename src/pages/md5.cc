@@ -2,74 +2,130 @@
 
 #include <string.h>
 
+#include "common/little_endian.h"
+
 namespace ruvoreviv {
 namespace {
 
-// Per-round shift amounts and the sine-derived constants of RFC 1321.
-constexpr uint8_t kShift[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+// The 64 steps are written out, as RFC 1321 lists them: each shift, each
+// constant and each word index is then fixed in the code, where a loop over
+// tables would choose the round, the word, the shift and the constant at
+// run time on every step. The 16 words of a block are loaded once (the
+// byte-wise little-endian load compiles to one plain load on x86).
 
-constexpr uint32_t kSine[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a,
-    0xa8304613, 0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be,
-    0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340,
-    0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8,
-    0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c,
-    0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
-    0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92,
-    0xffeff47d, 0x85845dd1, 0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1,
-    0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+// The four round functions in forms with one operation fewer than their
+// definitions: F = (b & c) | (~b & d), G = (b & d) | (c & ~d).
+#define RUVOREVIV_MD5_F(b, c, d) ((((c) ^ (d)) & (b)) ^ (d))
+#define RUVOREVIV_MD5_G(b, c, d) ((((b) ^ (c)) & (d)) ^ (c))
+#define RUVOREVIV_MD5_H(b, c, d) ((b) ^ (c) ^ (d))
+#define RUVOREVIV_MD5_I(b, c, d) ((c) ^ ((b) | ~(d)))
 
-uint32_t rotateLeft(uint32_t x, uint32_t n) {
-  return (x << n) | (x >> (32 - n));
-}
+// a = b + ((a + f(b, c, d) + word + constant) <<< shift)
+#define RUVOREVIV_MD5_STEP(f, a, b, c, d, word, constant, shift) \
+  do {                                                           \
+    (a) += f((b), (c), (d)) + (word) + (constant);               \
+    (a) = ((a) << (shift)) | ((a) >> (32 - (shift)));            \
+    (a) += (b);                                                  \
+  } while (0)
 
-void transform(uint32_t state[4], const uint8_t block[64]) {
-  uint32_t words[16];
-  for (int i = 0; i < 16; ++i) {
-    words[i] = static_cast<uint32_t>(block[i * 4]) |
-               static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
-               static_cast<uint32_t>(block[i * 4 + 2]) << 16 |
-               static_cast<uint32_t>(block[i * 4 + 3]) << 24;
-  }
+// Runs the compression function over count whole 64-byte blocks.
+void consumeBlocks(uint32_t state[4], const uint8_t* blocks, size_t count) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (uint32_t i = 0; i < 64; ++i) {
-    uint32_t f;
-    uint32_t g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) % 16;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) % 16;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) % 16;
-    }
-    uint32_t rotated = rotateLeft(a + f + kSine[i] + words[g], kShift[i]);
-    a = d;
-    d = c;
-    c = b;
-    b += rotated;
+  for (; count > 0; --count, blocks += 64) {
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i) x[i] = loadLittleEndian(blocks + 4 * i);
+    const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
+
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, a, b, c, d, x[0], 0xd76aa478, 7);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, d, a, b, c, x[1], 0xe8c7b756, 12);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, c, d, a, b, x[2], 0x242070db, 17);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, b, c, d, a, x[3], 0xc1bdceee, 22);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, a, b, c, d, x[4], 0xf57c0faf, 7);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, d, a, b, c, x[5], 0x4787c62a, 12);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, c, d, a, b, x[6], 0xa8304613, 17);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, b, c, d, a, x[7], 0xfd469501, 22);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, a, b, c, d, x[8], 0x698098d8, 7);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, d, a, b, c, x[9], 0x8b44f7af, 12);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, c, d, a, b, x[10], 0xffff5bb1, 17);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, b, c, d, a, x[11], 0x895cd7be, 22);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, a, b, c, d, x[12], 0x6b901122, 7);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, d, a, b, c, x[13], 0xfd987193, 12);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, c, d, a, b, x[14], 0xa679438e, 17);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_F, b, c, d, a, x[15], 0x49b40821, 22);
+
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, a, b, c, d, x[1], 0xf61e2562, 5);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, d, a, b, c, x[6], 0xc040b340, 9);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, c, d, a, b, x[11], 0x265e5a51, 14);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, b, c, d, a, x[0], 0xe9b6c7aa, 20);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, a, b, c, d, x[5], 0xd62f105d, 5);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, d, a, b, c, x[10], 0x02441453, 9);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, c, d, a, b, x[15], 0xd8a1e681, 14);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, b, c, d, a, x[4], 0xe7d3fbc8, 20);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, a, b, c, d, x[9], 0x21e1cde6, 5);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, d, a, b, c, x[14], 0xc33707d6, 9);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, c, d, a, b, x[3], 0xf4d50d87, 14);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, b, c, d, a, x[8], 0x455a14ed, 20);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, a, b, c, d, x[13], 0xa9e3e905, 5);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, d, a, b, c, x[2], 0xfcefa3f8, 9);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, c, d, a, b, x[7], 0x676f02d9, 14);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_G, b, c, d, a, x[12], 0x8d2a4c8a, 20);
+
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, a, b, c, d, x[5], 0xfffa3942, 4);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, d, a, b, c, x[8], 0x8771f681, 11);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, c, d, a, b, x[11], 0x6d9d6122, 16);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, b, c, d, a, x[14], 0xfde5380c, 23);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, a, b, c, d, x[1], 0xa4beea44, 4);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, d, a, b, c, x[4], 0x4bdecfa9, 11);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, c, d, a, b, x[7], 0xf6bb4b60, 16);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, b, c, d, a, x[10], 0xbebfbc70, 23);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, a, b, c, d, x[13], 0x289b7ec6, 4);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, d, a, b, c, x[0], 0xeaa127fa, 11);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, c, d, a, b, x[3], 0xd4ef3085, 16);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, b, c, d, a, x[6], 0x04881d05, 23);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, a, b, c, d, x[9], 0xd9d4d039, 4);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, d, a, b, c, x[12], 0xe6db99e5, 11);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, c, d, a, b, x[15], 0x1fa27cf8, 16);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_H, b, c, d, a, x[2], 0xc4ac5665, 23);
+
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, a, b, c, d, x[0], 0xf4292244, 6);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, d, a, b, c, x[7], 0x432aff97, 10);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, c, d, a, b, x[14], 0xab9423a7, 15);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, b, c, d, a, x[5], 0xfc93a039, 21);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, a, b, c, d, x[12], 0x655b59c3, 6);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, d, a, b, c, x[3], 0x8f0ccc92, 10);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, c, d, a, b, x[10], 0xffeff47d, 15);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, b, c, d, a, x[1], 0x85845dd1, 21);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, a, b, c, d, x[8], 0x6fa87e4f, 6);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, d, a, b, c, x[15], 0xfe2ce6e0, 10);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, c, d, a, b, x[6], 0xa3014314, 15);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, b, c, d, a, x[13], 0x4e0811a1, 21);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, a, b, c, d, x[4], 0xf7537e82, 6);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, d, a, b, c, x[11], 0xbd3af235, 10);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, c, d, a, b, x[2], 0x2ad7d2bb, 15);
+    RUVOREVIV_MD5_STEP(RUVOREVIV_MD5_I, b, c, d, a, x[9], 0xeb86d391, 21);
+
+    a += a0;
+    b += b0;
+    c += c0;
+    d += d0;
   }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
+  state[0] = a;
+  state[1] = b;
+  state[2] = c;
+  state[3] = d;
 }
 
-// A clear the compiler may not drop as a dead store.
+#undef RUVOREVIV_MD5_STEP
+#undef RUVOREVIV_MD5_I
+#undef RUVOREVIV_MD5_H
+#undef RUVOREVIV_MD5_G
+#undef RUVOREVIV_MD5_F
+
+// A clear the compiler may not drop as a dead store: the empty statement
+// after it claims to read the memory.
 void wipe(void* bytes, size_t count) {
-  volatile uint8_t* next = static_cast<volatile uint8_t*>(bytes);
-  while (count-- > 0) *next++ = 0;
+  memset(bytes, 0, count);
+  __asm__ __volatile__("" : : "r"(bytes) : "memory");
 }
 
 }  // namespace
@@ -93,9 +149,13 @@ void md5Add(Md5& md5, const void* bytes, uint32_t count) {
     next += take;
     count -= take;
     if (used + take < 64) return;
-    transform(md5.state, md5.block);
+    consumeBlocks(md5.state, md5.block, 1);
   }
-  for (; count >= 64; count -= 64, next += 64) transform(md5.state, next);
+  if (count >= 64) {
+    consumeBlocks(md5.state, next, count / 64);
+    next += count & ~63u;
+    count &= 63;
+  }
   if (count > 0) memcpy(md5.block, next, count);
 }
 

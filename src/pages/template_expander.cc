@@ -24,22 +24,18 @@ const PlaceholderEntry* findRow(const PlaceholderEntry* table,
   return nullptr;
 }
 
-void writeByte(OutputSink sink, void* sinkContext, uint8_t byte) {
-  sink(&byte, 1, sinkContext);
-}
-
-// The placeholder as it stood: percent sign and the name collected so far.
-void writeAbandoned(OutputSink sink, void* sinkContext, const uint8_t* name,
-                    uint32_t length) {
-  writeByte(sink, sinkContext, '%');
-  if (length > 0) sink(name, length, sinkContext);
+// The bytes from first up to last, in one write.
+void writeSpan(OutputSink sink, void* sinkContext, const uint8_t* first,
+               const uint8_t* last) {
+  if (last > first) {
+    sink(first, static_cast<uint32_t>(last - first), sinkContext);
+  }
 }
 
 }  // namespace
 
 void appendToBuffer(const uint8_t* bytes, uint32_t count, void* context) {
-  ByteBuffer& buffer = *static_cast<ByteBuffer*>(context);
-  for (uint32_t i = 0; i < count; ++i) appendByte(buffer, bytes[i]);
+  appendBytes(*static_cast<ByteBuffer*>(context), bytes, count);
 }
 
 bool pushFrame(FrameStack& stack, const LoopFrame& frame) {
@@ -60,48 +56,44 @@ void popFrame(FrameStack& stack) {
   }
 }
 
+// Text between placeholders goes to the sink as one run, and so does a
+// malformed or unknown placeholder, which stands in the output as it stood
+// in the template.
 void expand(const uint8_t* templateBytes, uint32_t templateLength,
             OutputSink sink, void* sinkContext, const PlaceholderEntry* table,
             uint32_t rowCount, ReportContext* context) {
   FrameStack stack;
-  uint32_t mode = InText;
-  uint8_t name[kMaxNameLength];
-  uint32_t nameLength = 0;
   const uint8_t* next = templateBytes;
   const uint8_t* end = templateBytes + templateLength;
 
   while (next < end) {
-    uint8_t byte = *next++;
-    if (mode == InText) {
-      if (byte == '%') {
-        mode = InName;
-        nameLength = 0;
-      } else {
-        writeByte(sink, sinkContext, byte);
-      }
+    const uint8_t* percent = static_cast<const uint8_t*>(
+        memchr(next, '%', static_cast<size_t>(end - next)));
+    if (percent == nullptr) percent = end;
+    writeSpan(sink, sinkContext, next, percent);
+    if (percent == end) return;
+
+    const uint8_t* name = percent + 1;
+    const uint8_t* stop = name;  // the first byte after the name
+    while (stop < end && static_cast<uint32_t>(stop - name) < kMaxNameLength &&
+           isNameCharacter(*stop)) {
+      ++stop;
+    }
+    if (stop == end) return;  // cut off by the end of the template
+    next = stop + 1;
+    uint32_t nameLength = static_cast<uint32_t>(stop - name);
+    if (*stop != '%') {
+      // Not a name: the percent sign, the name so far and this byte.
+      writeSpan(sink, sinkContext, percent, next);
       continue;
     }
-
-    if (byte != '%') {
-      if (isNameCharacter(byte) && nameLength < kMaxNameLength) {
-        name[nameLength++] = byte;
-      } else {
-        writeAbandoned(sink, sinkContext, name, nameLength);
-        writeByte(sink, sinkContext, byte);
-        mode = InText;
-      }
-      continue;
-    }
-
-    mode = InText;
     if (nameLength == 0) {
-      writeByte(sink, sinkContext, '%');
+      writeSpan(sink, sinkContext, percent, name);  // "%%" is one '%'
       continue;
     }
     const PlaceholderEntry* row = findRow(table, rowCount, name, nameLength);
     if (row == nullptr) {
-      writeAbandoned(sink, sinkContext, name, nameLength);
-      writeByte(sink, sinkContext, '%');
+      writeSpan(sink, sinkContext, percent, next);
       continue;
     }
     switch (row->kind) {
@@ -132,10 +124,7 @@ void expand(const uint8_t* templateBytes, uint32_t templateLength,
           popFrame(stack);
         } else if (action == LoopRepeat) {
           const LoopFrame* top = topFrame(stack);
-          if (top != nullptr) {
-            mode = top->mode;
-            next = top->resume;
-          }
+          if (top != nullptr) next = top->resume;
         }
         break;
       }

@@ -20,7 +20,7 @@ using OutputSink = void (*)(const uint8_t* bytes, uint32_t count,
                             void* context);
 
 // The one sink of the library: appends to the ByteBuffer that is its
-// context, one byte at a time.
+// context. The expander hands it runs of text, not single bytes.
 void appendToBuffer(const uint8_t* bytes, uint32_t count, void* context);
 
 // What a callback asks of the expansion. Any other value acts as LoopNone.

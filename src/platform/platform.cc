@@ -1,12 +1,9 @@
 #include "platform/platform.h"
 
 namespace ruvoreviv {
-namespace {
-Platform* current = nullptr;
-}  // namespace
 
-Platform& platform() { return current ? *current : systemPlatform(); }
+Platform* platformReplacement = nullptr;
 
-void setPlatform(Platform* replacement) { current = replacement; }
+void setPlatform(Platform* replacement) { platformReplacement = replacement; }
 
 }  // namespace ruvoreviv

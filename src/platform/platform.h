@@ -15,6 +15,7 @@
 
 #include "common/point.h"
 #include "common/system_time.h"
+#include "platform/tick_count.h"
 
 namespace ruvoreviv {
 
@@ -232,13 +233,36 @@ class Platform {
   ~Platform() = default;
 };
 
-// The process-wide platform. Only the load handling and the exports reach
-// for it; tests replace it with setPlatform.
-Platform& platform();
-void setPlatform(Platform* replacement);
-
 // The implementation this build links.
 Platform& systemPlatform();
+
+// The platform that setPlatform installed in place of the system's, or
+// null. Read only through the accessors below, which are inline because
+// the input hooks use them on every message.
+extern Platform* platformReplacement;
+
+// The process-wide platform. Only the load handling and the exports reach
+// for it; tests replace it with setPlatform.
+inline Platform& platform() {
+  return platformReplacement != nullptr ? *platformReplacement
+                                        : systemPlatform();
+}
+void setPlatform(Platform* replacement);
+
+// platform().tickCount(), by the shortest way: always inline, for the input
+// hooks.
+__attribute__((always_inline)) inline uint32_t currentTickCount() {
+  return platformReplacement != nullptr ? platformReplacement->tickCount()
+                                        : systemTickCount();
+}
+
+// currentTickCount() as a function object, for code that reads the clock
+// only when it needs the time (the input counting).
+struct CurrentTickCount {
+  __attribute__((always_inline)) uint32_t operator()() const {
+    return currentTickCount();
+  }
+};
 
 // The call's name in this interface: "replaceFile".
 const char* platformCallName(PlatformCall call);

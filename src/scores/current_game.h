@@ -17,7 +17,10 @@ struct CurrentGame {
 };
 
 // playTimeMs += now - tickBase (unsigned, so a wrap is harmless);
-// tickBase := now.
-void accumulatePlayTime(CurrentGame& game, uint32_t now);
+// tickBase := now. Inline: the input hooks run it on every counted message.
+inline void accumulatePlayTime(CurrentGame& game, uint32_t now) {
+  game.record.playTimeMs += now - game.tickBase;
+  game.tickBase = now;
+}
 
 }  // namespace ruvoreviv

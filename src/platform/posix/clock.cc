@@ -7,13 +7,7 @@
 
 namespace ruvoreviv {
 
-uint32_t PosixPlatform::tickCount() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
-                static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
-}
+uint32_t PosixPlatform::tickCount() { return systemTickCount(); }
 
 SystemTime PosixPlatform::systemTimeUtc() {
   timespec now;

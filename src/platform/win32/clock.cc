@@ -4,7 +4,7 @@
 
 namespace ruvoreviv {
 
-uint32_t Win32Platform::tickCount() { return GetTickCount(); }
+uint32_t Win32Platform::tickCount() { return systemTickCount(); }
 
 SystemTime Win32Platform::systemTimeUtc() {
   SYSTEMTIME now;

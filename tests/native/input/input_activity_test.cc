@@ -122,5 +122,38 @@ TEST_F(InputActivityTest, KeyboardCountsRepeatsOfAHeldKey) {
   }
 }
 
+// Handed a clock instead of a tick count, the counting reads it once for a
+// message that counts and not at all for any other, and accumulates up to
+// the time it read.
+TEST(InputActivityClockTest, ReadsTheClockOnlyForAMessageThatCounts) {
+  struct Case {
+    bool mouse;
+    uint32_t messageOrFlags;
+    int reads;
+  };
+  const Case cases[] = {
+      {true, kMouseMove, 0}, {true, kLeftDown, 0}, {true, kLeftUp, 1},
+      {true, 0x0205, 1},     {true, 0x0208, 1},    {false, kFirstDown, 0},
+      {false, kRepeat, 1},   {false, kRelease, 0},
+  };
+  for (const Case& c : cases) {
+    CurrentGame game{};
+    game.tickBase = 1000;
+    int reads = 0;
+    auto clock = [&reads] {
+      ++reads;
+      return 1250u;
+    };
+    if (c.mouse) {
+      countMouseMessage(game, c.messageOrFlags, 3, 4, clock);
+    } else {
+      countKeyboardMessage(game, c.messageOrFlags, clock);
+    }
+    EXPECT_EQ(c.reads, reads) << std::hex << c.messageOrFlags;
+    EXPECT_EQ(c.reads == 1 ? 250u : 0u, game.record.playTimeMs)
+        << std::hex << c.messageOrFlags;
+  }
+}
+
 }  // namespace
 }  // namespace ruvoreviv

@@ -36,10 +36,16 @@ std::string opensslMd5Hex(const uint8_t* bytes, size_t count) {
   return hex(digest, 16);
 }
 
+// The text, and a check that nothing was written past its end.
 std::string base64(const uint8_t* bytes, uint32_t count) {
-  std::string out(base64Length(count), '?');
+  constexpr uint32_t kGuard = 8;
+  std::vector<char> out(base64Length(count) + kGuard, '?');
   base64Encode(bytes, count, out.data());
-  return out;
+  std::string text(out.begin(), out.end() - kGuard);
+  EXPECT_EQ(std::string(kGuard, '?'),
+            std::string(out.end() - kGuard, out.end()))
+      << "written past the end for " << count << " bytes";
+  return text;
 }
 
 std::vector<uint8_t> randomBytes(std::mt19937& random, size_t count) {
@@ -58,7 +64,7 @@ TEST(Md5, Rfc1321TestSuite) {
 // that each way a piece can meet a block boundary and the padding is met.
 TEST(Md5, MatchesOpenSslForEveryLengthAndSplit) {
   std::mt19937 random(1321);
-  for (size_t n = 0; n <= 4100; n += (n < 300 ? 1 : 37)) {
+  for (size_t n = 0; n <= 4100; ++n) {
     std::vector<uint8_t> input = randomBytes(random, n);
     std::string expected = opensslMd5Hex(input.data(), n);
 

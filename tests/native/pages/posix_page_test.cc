@@ -149,6 +149,19 @@ TEST_F(PosixPageTest, PlantedLinkIsNotFollowed) {
   EXPECT_EQ("", opened());
 }
 
+// A launcher that takes a moment before it exits is waited for and reaped
+// by the request itself, not left to a later one.
+TEST_F(PosixPageTest, RequestReapsALauncherThatExitsAfterAMoment) {
+  std::string pidFile = root.file("launcher.pid");
+  std::string launcher = root.file("bin/xdg-open");
+  writeFile(launcher,
+            "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 0.3\n");
+  fs::permissions(launcher, fs::perms::owner_all);
+  look();
+  pid_t launched = static_cast<pid_t>(std::stol(readFile(pidFile)));
+  EXPECT_NE(0, kill(launched, 0)) << "the launcher was not reaped";
+}
+
 // True once the process has exited and waits to be reaped (state Z).
 bool becomesZombie(pid_t process) {
   for (int attempt = 0; attempt < 500; ++attempt) {

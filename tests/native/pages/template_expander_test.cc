@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pages/report_context.h"
 
@@ -147,6 +148,28 @@ TEST(TemplateExpander, Loops) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.output, run(c.input)) << "template: " << c.input;
   }
+}
+
+// Each write the sink receives, in order.
+void recordWrite(const uint8_t* bytes, uint32_t count, void* context) {
+  static_cast<std::vector<std::string>*>(context)->emplace_back(
+      reinterpret_cast<const char*>(bytes), count);
+}
+
+// Text between placeholders, and a placeholder that passes through as it
+// stood, reach the sink as one write each, not byte by byte.
+TEST(TemplateExpander, WritesLiteralTextInRuns) {
+  const std::string text =
+      "<p>first line\n%GNAME% and %UNKNOWN% 100%% %A1 done</p>";
+  std::vector<std::string> writes;
+  ReportContext context;
+  expand(reinterpret_cast<const uint8_t*>(text.data()),
+         static_cast<uint32_t>(text.size()), recordWrite, &writes, kTable,
+         sizeof kTable / sizeof kTable[0], &context);
+  const std::vector<std::string> expected = {
+      "<p>first line\n", "Game", " and ", "%UNKNOWN%", " 100", "%", " ", "%A1",
+      " done</p>"};
+  EXPECT_EQ(expected, writes);
 }
 
 TEST(TemplateExpander, DeepNestingGrowsTheFrameStack) {

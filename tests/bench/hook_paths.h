@@ -1,0 +1,93 @@
+// The input hook procedures, timed against an empty function called
+// through a pointer as the hook trampoline calls them: a mouse move, a
+// counted click, a counted key repeat, and beside them the tick count
+// alone, the floor under the counted ones. The procedures are the ones
+// KVVOvoraInit hands to the platform, taken from a fake that installs no
+// hook; they run on the system's platform. Shared by the native benchmarks
+// and the DLL's under wine.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "api/exports.h"
+#include "bench/paired_rounds.h"
+#include "fakes/fake_platform.h"
+#include "platform/platform.h"
+
+namespace bench {
+
+// Keeps the compiler from dropping what nobody reads.
+inline void keepMemory() { __asm__ __volatile__("" : : : "memory"); }
+
+__attribute__((noinline)) inline void emptyMouse(uint32_t, int32_t, int32_t) {
+  keepMemory();
+}
+__attribute__((noinline)) inline void emptyKeyboard(uint32_t, uint32_t) {
+  keepMemory();
+}
+__attribute__((noinline)) inline uint32_t emptyTick() {
+  keepMemory();
+  return 0;
+}
+
+// Each call goes through a pointer the compiler cannot see through.
+inline void mouseCalls(ruvoreviv::MouseProcedure procedure, uint32_t message,
+                       uint64_t count) {
+  ruvoreviv::MouseProcedure volatile pointer = procedure;
+  for (int32_t x = 0; count-- > 0; ++x) pointer(message, x & 1023, 5);
+}
+inline void keyboardCalls(ruvoreviv::KeyboardProcedure procedure,
+                          uint32_t flags, uint64_t count) {
+  ruvoreviv::KeyboardProcedure volatile pointer = procedure;
+  while (count-- > 0) pointer(0x41, flags);
+}
+inline void tickCalls(uint32_t (*function)(), uint64_t count) {
+  uint32_t (*volatile pointer)() = function;
+  uint32_t sum = 0;
+  while (count-- > 0) sum += pointer();
+  __asm__ __volatile__("" : : "r"(sum) : "memory");
+}
+
+inline void compareHookProcedures(const RoundOptions& options,
+                                  const char* tickLabel) {
+  using namespace ruvoreviv;
+  FakePlatform catcher;
+  setPlatform(&catcher);
+  KVVOvoraInit(10, 3, "bench");
+  KVVOvoraGameNew(0);
+  setPlatform(nullptr);
+  MouseProcedure mouse = nullptr;
+  KeyboardProcedure keyboard = nullptr;
+  for (const FakePlatform::Hook& hook : catcher.hooks()) {
+    if (hook.mouse != nullptr) mouse = hook.mouse;
+    if (hook.keyboard != nullptr) keyboard = hook.keyboard;
+  }
+  if (mouse == nullptr || keyboard == nullptr) {
+    printf("  the hook procedures were not handed over\n");
+  } else {
+    reportPair(
+        "hook: mouse move / empty call", 2.0, options,
+        [&](uint64_t count) { mouseCalls(mouse, 0x0200, count); },
+        [&](uint64_t count) { mouseCalls(emptyMouse, 0x0200, count); });
+    reportPair(
+        "hook: counted click / empty call", 3.0, options,
+        [&](uint64_t count) { mouseCalls(mouse, 0x0202, count); },
+        [&](uint64_t count) { mouseCalls(emptyMouse, 0x0202, count); });
+    reportPair(
+        "hook: counted key repeat / empty call", 3.0, options,
+        [&](uint64_t count) { keyboardCalls(keyboard, 0x40000001, count); },
+        [&](uint64_t count) {
+          keyboardCalls(emptyKeyboard, 0x40000001, count);
+        });
+  }
+  reportPair(
+      tickLabel, kNoGoal, options,
+      [](uint64_t count) { tickCalls(systemTickCount, count); },
+      [](uint64_t count) { tickCalls(emptyTick, count); });
+  setPlatform(&catcher);
+  KVVOvoraFInit();
+  setPlatform(nullptr);
+}
+
+}  // namespace bench
