@@ -19,7 +19,9 @@
  * - bool is one byte, non-zero for true. No function raises an exception,
  *   and none shows a message but the two page requests.
  * - Files go into the library's own directory: the table RUvoreViv.sav and
- *   the saved games RUvoreViv_<player>.sav. Each is replaced in one step.
+ *   the saved games RUvoreViv_<player>.sav. Each is replaced in one step
+ *   (in a folder that takes no new file, rewritten in place); a save made
+ *   while another process saves the same file returns false.
  */
 #ifndef RUVOREVIV_H
 #define RUVOREVIV_H

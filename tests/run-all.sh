@@ -24,6 +24,8 @@ cmake -S . -B build/release -DRUVOREVIV_BENCH=ON -DRUVOREVIV_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j"$jobs" --target ruvoreviv_bench
 build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
+cmake --build build/release -j"$jobs" --target ruvoreviv_save_bench
+build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
 
 # The downloads, from the release builds: the Linux tar.gz and .deb here,
 # a zip per Windows architecture below.

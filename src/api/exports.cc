@@ -46,10 +46,17 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
   char user[kNameSize];
   if (!system.userName(user)) user[0] = '\0';
   user[kNameSize - 1] = '\0';
-  if (create(state.table, entriesPerLevel, levelCount, defaultName,
-             system.tickCount(), user) &&
-      haveDirectory(state)) {
-    readTableFile(system, state.libraryDirectory, state.table, kTableFileName);
+  // A file of the table's own dimensions sets every entry: the fresh
+  // entries are made only where it does not.
+  if (allocate(state.table, entriesPerLevel, levelCount, user) &&
+      !(haveDirectory(state) &&
+        readWholeTableFile(system, state.libraryDirectory, state.table,
+                           kTableFileName))) {
+    clearAll(state.table, defaultName, system.tickCount());
+    if (haveDirectory(state)) {
+      readTableFile(system, state.libraryDirectory, state.table,
+                    kTableFileName);
+    }
   }
   if (state.keyboardHook == 0) {
     state.keyboardHook = system.installKeyboardHook(keyboardProcedure);
@@ -122,7 +129,7 @@ bool KVVOvoraGameSave(const char* playerName) {
   accumulatePlayTime(state.game, system.tickCount());
   if (!haveDirectory(state)) return false;
   char fileName[kPathSize];
-  gameFileName(fileName, kPathSize, playerName);
+  gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
   return writeGameFile(system, state.libraryDirectory, state.game.record,
                        fileName);
 }
@@ -133,7 +140,7 @@ bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
   uint32_t now = system.tickCount();
   state.game.tickBase = now;
   char fileName[kPathSize];
-  gameFileName(fileName, kPathSize, playerName);
+  gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
   if (haveDirectory(state) && readGameFile(system, state.libraryDirectory,
                                            state.game.record, fileName)) {
     return true;

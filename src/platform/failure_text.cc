@@ -12,18 +12,24 @@ const char* platformCallName(PlatformCall call) {
       return "none";
     case PlatformCall::MapFile:
       return "mapFile";
+    case PlatformCall::UnmapFile:
+      return "unmapFile";
     case PlatformCall::CreateFile:
       return "createFile";
+    case PlatformCall::OpenTemporaryFile:
+      return "openTemporaryFile";
+    case PlatformCall::OpenForRewrite:
+      return "openForRewrite";
     case PlatformCall::WriteFile:
       return "writeFile";
-    case PlatformCall::SeekFile:
-      return "seekFile";
-    case PlatformCall::FilePosition:
-      return "filePosition";
+    case PlatformCall::TruncateFile:
+      return "truncateFile";
     case PlatformCall::FlushFile:
       return "flushFile";
     case PlatformCall::ReplaceFile:
       return "replaceFile";
+    case PlatformCall::FlushFolder:
+      return "flushFolder";
     case PlatformCall::RemoveFile:
       return "removeFile";
     case PlatformCall::TempDirectory:

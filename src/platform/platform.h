@@ -42,8 +42,17 @@ struct MappedRegion {
 // How createFile opens a file for writing. Both empty an existing file
 // (CREATE_ALWAYS), ask for write access and let others read meanwhile.
 enum class CreateMode : uint32_t {
-  DataFile,  // random-access hint; data files beside the library
+  DataFile,  // random-access hint; files of the ruvoreviv tool
   PageFile,  // sequential-scan hint; the page file, never through a link
+};
+
+// Why a file that is to be written whole could not be opened for it.
+enum class OpenRefusal : uint32_t {
+  None,
+  Busy,           // another process is writing the same file
+  ReadOnly,       // this process may not write the target: it stays alone
+  FolderRefuses,  // the folder takes no new file
+  Failed,         // anything else
 };
 
 enum class RegistryRoot : uint32_t { LocalMachine, CurrentUser };
@@ -75,12 +84,15 @@ struct LoadedResource {
 enum class PlatformCall : uint32_t {
   None,
   MapFile,
+  UnmapFile,
   CreateFile,
+  OpenTemporaryFile,
+  OpenForRewrite,
   WriteFile,
-  SeekFile,
-  FilePosition,
+  TruncateFile,
   FlushFile,
   ReplaceFile,
+  FlushFolder,
   RemoveFile,
   TempDirectory,
 };
@@ -115,25 +127,55 @@ class Platform {
   virtual bool userName(char out[32]) = 0;
 
   // --- files
-  // Opens and maps a whole existing file. False when it cannot be opened,
-  // is empty, or cannot be mapped.
+  // Opens and maps a whole existing regular file, never waiting on
+  // anything else (a FIFO, a device), which counts as missing. False when
+  // it cannot be opened, is empty, or cannot be mapped.
   virtual bool mapFile(const char* path, MapMode mode,
                        MappedRegion* region) = 0;
   // Writes a ReadWrite view back to the file and forces it to the disk,
-  // unmaps and closes. Harmless on an empty region, which it leaves empty.
-  virtual void unmapFile(MappedRegion* region) = 0;
+  // unmaps and closes. Releases everything in any case and leaves the
+  // region empty; false when writing back or releasing failed. Harmless on
+  // an empty region.
+  virtual bool unmapFile(MappedRegion* region) = 0;
   // Creates or empties a file for writing; 0 on failure.
   virtual FileHandle createFile(const char* path, CreateMode mode) = 0;
+
+  // A file written whole (the table, a game file) goes through a temporary
+  // file beside it:
+  //   openTemporaryFile, writeFile, flushFile, replaceFile, flushFolder,
+  //   closeFile,
+  // and the handle is held from the first call to the last, so that no
+  // other writer can touch the temporary file meanwhile. Where the folder
+  // refuses the temporary file, the target itself can be rewritten:
+  //   openForRewrite, writeFile, truncateFile, flushFile, closeFile.
+  //
+  // Opens temporary, empty, for writing it and then moving it over target:
+  // created without following a link, and held by this process alone until
+  // it is closed, so that another process's attempt is refused as Busy; a
+  // leftover of a writer that is gone is removed first. It carries the
+  // permission bits of an existing target. A target that this process may
+  // not write is refused as ReadOnly before anything is touched. 0 with the
+  // reason in *refusal on failure.
+  virtual FileHandle openTemporaryFile(const char* temporary,
+                                       const char* target,
+                                       OpenRefusal* refusal) = 0;
+  // Opens an existing regular file for writing over it from offset 0,
+  // without emptying it, held by this process alone (Busy otherwise); a
+  // file this process may not write is refused as ReadOnly.
+  virtual FileHandle openForRewrite(const char* path, OpenRefusal* refusal) = 0;
   virtual bool writeFile(FileHandle file, const void* bytes,
                          uint32_t count) = 0;
-  virtual bool seekFile(FileHandle file, uint32_t offset) = 0;
-  // Current position, or UINT32_MAX on failure.
-  virtual uint32_t filePosition(FileHandle file) = 0;
+  // Cuts or extends the file to size bytes.
+  virtual bool truncateFile(FileHandle file, uint32_t size) = 0;
   // Forces written data and size to the disk.
   virtual bool flushFile(FileHandle file) = 0;
   virtual void closeFile(FileHandle file) = 0;
-  // Replaces target by source in one step, durably; false leaves both.
+  // Moves source over target in one step; false leaves both as they were.
+  // The handle of source may still be open.
   virtual bool replaceFile(const char* source, const char* target) = 0;
+  // Makes a replace in the folder holding path durable (POSIX: fsync of
+  // the folder; Windows: the replace already was).
+  virtual bool flushFolder(const char* path) = 0;
   virtual bool removeFile(const char* path) = 0;
   // A private directory for temporary files, ending in the separator.
   virtual bool tempDirectory(char* out, uint32_t size) = 0;

@@ -21,23 +21,32 @@ class PlatformWrapper : public Platform {
   bool mapFile(const char* path, MapMode mode, MappedRegion* region) override {
     return target_->mapFile(path, mode, region);
   }
-  void unmapFile(MappedRegion* region) override { target_->unmapFile(region); }
+  bool unmapFile(MappedRegion* region) override {
+    return target_->unmapFile(region);
+  }
   FileHandle createFile(const char* path, CreateMode mode) override {
     return target_->createFile(path, mode);
   }
   bool writeFile(FileHandle file, const void* bytes, uint32_t count) override {
     return target_->writeFile(file, bytes, count);
   }
-  bool seekFile(FileHandle file, uint32_t offset) override {
-    return target_->seekFile(file, offset);
+  FileHandle openTemporaryFile(const char* temporary, const char* target,
+                               OpenRefusal* refusal) override {
+    return target_->openTemporaryFile(temporary, target, refusal);
   }
-  uint32_t filePosition(FileHandle file) override {
-    return target_->filePosition(file);
+  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override {
+    return target_->openForRewrite(path, refusal);
+  }
+  bool truncateFile(FileHandle file, uint32_t size) override {
+    return target_->truncateFile(file, size);
   }
   bool flushFile(FileHandle file) override { return target_->flushFile(file); }
   void closeFile(FileHandle file) override { target_->closeFile(file); }
   bool replaceFile(const char* source, const char* target) override {
     return target_->replaceFile(source, target);
+  }
+  bool flushFolder(const char* path) override {
+    return target_->flushFolder(path);
   }
   bool removeFile(const char* path) override {
     return target_->removeFile(path);

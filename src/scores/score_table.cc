@@ -12,18 +12,23 @@ uint32_t entryCount(const ScoreTable& table) {
   return table.levelCount * table.entriesPerLevel;
 }
 
+// The whole field and a terminator after it: read as text, the view ends
+// where the name does, at its first zero byte or after 32 bytes.
 void refreshName(ScoreTable& table, uint32_t element) {
-  const char* name = table.grid[element].name;
-  uint32_t length = fieldLength(name, kNameSize);
-  memcpy(table.names[element].text, name, length);
-  table.names[element].text[length] = '\0';
+  memcpy(table.names[element].text, table.grid[element].name, kNameSize);
+  table.names[element].text[kNameSize] = '\0';
 }
 
+// Every entry is reset alike: the first one is made, then copied over the
+// rest in blocks that double, at the speed of copying memory.
 void resetAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
   uint32_t count = entryCount(table);
-  for (uint32_t i = 0; i < count; ++i) {
-    reset(table.grid[i], 0, defaultName, tick);
-    refreshName(table, i);
+  reset(table.grid[0], 0, defaultName, tick);
+  refreshName(table, 0);
+  for (uint32_t done = 1; done < count; done *= 2) {
+    uint32_t copied = done < count - done ? done : count - done;
+    memcpy(&table.grid[done], &table.grid[0], copied * sizeof(ScoreRecord));
+    memcpy(&table.names[done], &table.names[0], copied * sizeof(NameView));
   }
 }
 
@@ -36,6 +41,13 @@ void setLastName(ScoreTable& table, const char* name) {
 
 bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
             const char* defaultName, uint32_t tick, const char* userName) {
+  if (!allocate(table, entriesPerLevel, levelCount, userName)) return false;
+  resetAll(table, defaultName, tick);
+  return true;
+}
+
+bool allocate(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
+              const char* userName) {
   if (entriesPerLevel == 0) entriesPerLevel = 1;
   if (levelCount == 0) levelCount = 1;
   // Sizes in 64 bits, so that a product beyond 32 bits is seen, not wrapped.
@@ -54,7 +66,6 @@ bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
   table.names = reinterpret_cast<NameView*>(table.grid + count);
   table.levelCount = levelCount;
   table.entriesPerLevel = entriesPerLevel;
-  resetAll(table, defaultName, tick);
   setLastName(table, userName);
   return true;
 }

@@ -21,7 +21,7 @@ struct ScoreTable {
   uint32_t levelCount;
   uint32_t entriesPerLevel;
   char lastName[kNameSize];
-  char lastNameEnd;  // always 0, so lastName reads as terminated text
+  char lastNameEnd;   // always 0, so lastName reads as terminated text
   ScoreRecord* grid;  // row-major; null when no grid is held
   NameView* names;    // one per grid element, in the grid's allocation
 };
@@ -37,6 +37,12 @@ constexpr uint32_t kMaxEntries = 53687090;
 // all, as after release, and the result is false.
 bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
             const char* defaultName, uint32_t tick, const char* userName);
+
+// create without resetting the entries: for a caller that sets every one
+// of them itself (from the table file, or with clearAll) before the table
+// is used.
+bool allocate(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
+              const char* userName);
 
 // Frees the grid; both dimensions become 0. lastName stays.
 void release(ScoreTable& table);

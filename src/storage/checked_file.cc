@@ -9,21 +9,8 @@
 namespace ruvoreviv {
 namespace {
 
-constexpr char kTempSuffix[] = ".tmp";
-
-// Forgets the temporary file once it is gone. When it cannot be removed it
-// is kept in mind, so that the writer's end tries once more; a leftover is
-// emptied and reused by the next write of the same file in any case.
-void discardTemp(CheckedFileWriter& writer) {
-  if (writer.file != 0) {
-    writer.platform.closeFile(writer.file);
-    writer.file = 0;
-  }
-  if (writer.tempPath[0] != '\0' &&
-      writer.platform.removeFile(writer.tempPath)) {
-    writer.tempPath[0] = '\0';
-  }
-}
+constexpr char kTemporaryExtension[] = "tmp";
+constexpr uint32_t kExtensionLength = sizeof kTemporaryExtension - 1;
 
 bool verify(const MappedFile& holder, const char magic[4]) {
   const uint8_t* view = holder.view();
@@ -35,9 +22,37 @@ bool verify(const MappedFile& holder, const char magic[4]) {
          rotXorChecksum(view + kCheckedHeaderSize, length - kCheckedHeaderSize);
 }
 
-}  // namespace
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-CheckedFileWriter::~CheckedFileWriter() { discardTemp(*this); }
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// The temporary file, held by this writer from its creation on, takes the
+// target's place only once it is on the disk. Removed on failure while
+// still held, it is still this writer's own.
+bool replaceThroughTemporary(Platform& platform, FileHandle file,
+                             const char* temporary, const char* path,
+                             const uint8_t* image, uint32_t length) {
+  bool moved = platform.writeFile(file, image, length) &&
+               platform.flushFile(file) &&
+               platform.replaceFile(temporary, path);
+  if (!moved) platform.removeFile(temporary);
+  platform.closeFile(file);
+  return moved && platform.flushFolder(path);
+}
+
+bool rewriteInPlace(Platform& platform, const char* path, const uint8_t* image,
+                    uint32_t length) {
+  OpenRefusal refusal;
+  FileHandle file = platform.openForRewrite(path, &refusal);
+  if (file == 0) return false;
+  bool written = platform.writeFile(file, image, length) &&
+                 platform.truncateFile(file, length) &&
+                 platform.flushFile(file);
+  platform.closeFile(file);
+  return written;
+}
+
+}  // namespace
 
 bool openCheckedFile(MappedFile& holder, const char* directory,
                      const char* name, const char magic[4]) {
@@ -53,95 +68,51 @@ bool openCheckedFile(MappedFile& holder, const char* directory,
   return verify(holder, magic);
 }
 
-bool createCheckedFile(CheckedFileWriter& writer, const char* directory,
-                       const char* name) {
-  discardTemp(writer);
-  writer.failed = false;
-  writer.path[0] = '\0';
-  Platform& platform = writer.platform;
+bool temporaryPathFor(char* out, uint32_t size, const char* path) {
+  if (!copyText(out, size, path)) return false;
+  uint32_t length = static_cast<uint32_t>(strlen(out));
+  if (length <= kExtensionLength || out[length - kExtensionLength - 1] != '.') {
+    return false;
+  }
+  char* extension = out + length - kExtensionLength;
+  bool temporaryAlready = true;
+  for (uint32_t i = 0; i < kExtensionLength; ++i) {
+    if (isSeparator(extension[i])) return false;
+    temporaryAlready &= lowerAscii(extension[i]) == kTemporaryExtension[i];
+  }
+  if (temporaryAlready) return false;
+  memcpy(extension, kTemporaryExtension, kExtensionLength);
+  return true;
+}
+
+bool writeCheckedFile(Platform& platform, const char* directory,
+                      const char* name, const char magic[4], uint8_t* image,
+                      uint32_t length) {
   // Without a directory the file would land in the root of a drive.
-  if (directory == nullptr || directory[0] == '\0') return false;
-  if (!joinPath(writer.path, sizeof writer.path, directory,
-                platform.pathSeparator(), name)) {
+  if (directory == nullptr || directory[0] == '\0' ||
+      length < kCheckedHeaderSize) {
     return false;
   }
-  size_t length = strlen(writer.path);
-  if (length + sizeof kTempSuffix > sizeof writer.tempPath) return false;
-  memcpy(writer.tempPath, writer.path, length);
-  memcpy(writer.tempPath + length, kTempSuffix, sizeof kTempSuffix);
-  writer.file = platform.createFile(writer.tempPath, CreateMode::DataFile);
-  if (writer.file == 0) {
-    writer.tempPath[0] = '\0';
+  char path[kPathSize];
+  char temporary[kPathSize];
+  if (!joinPath(path, sizeof path, directory, platform.pathSeparator(), name) ||
+      !temporaryPathFor(temporary, sizeof temporary, path)) {
     return false;
   }
-  if (!platform.seekFile(writer.file, kCheckedHeaderSize)) {
-    discardTemp(writer);
-    return false;
-  }
-  return true;
-}
+  memcpy(image + kMagicOffset, magic, 4);
+  storeLittleEndian(
+      image + kChecksumOffset,
+      rotXorChecksum(image + kCheckedHeaderSize, length - kCheckedHeaderSize));
+  storeLittleEndian(image + kFileSizeOffset, length);
 
-void writePayload(CheckedFileWriter& writer, const void* bytes,
-                  uint32_t count) {
-  if (writer.failed || writer.file == 0 ||
-      !writer.platform.writeFile(writer.file, bytes, count)) {
-    writer.failed = true;
+  OpenRefusal refusal;
+  FileHandle file = platform.openTemporaryFile(temporary, path, &refusal);
+  if (file != 0) {
+    return replaceThroughTemporary(platform, file, temporary, path, image,
+                                   length);
   }
-}
-
-uint32_t payloadPosition(CheckedFileWriter& writer) {
-  if (writer.failed || writer.file == 0) {
-    writer.failed = true;
-    return UINT32_MAX;
-  }
-  uint32_t position = writer.platform.filePosition(writer.file);
-  if (position == UINT32_MAX) writer.failed = true;
-  return position;
-}
-
-void seekPayload(CheckedFileWriter& writer, uint32_t offset) {
-  if (writer.failed || writer.file == 0 || offset < kCheckedHeaderSize ||
-      !writer.platform.seekFile(writer.file, offset)) {
-    writer.failed = true;
-  }
-}
-
-// The payload is forced to the disk through the write handle, the header
-// through the mapping when it is closed, and only then does the file take
-// the target's place, so the target is at every moment the earlier file or
-// the complete new one.
-bool sealCheckedFile(CheckedFileWriter& writer, const char magic[4]) {
-  Platform& platform = writer.platform;
-  if (writer.file == 0) return false;
-  if (writer.failed || !platform.flushFile(writer.file)) {
-    discardTemp(writer);
-    return false;
-  }
-  // The write handle admits no second writer, so it goes first.
-  platform.closeFile(writer.file);
-  writer.file = 0;
-  {
-    MappedFile sealed(platform);
-    if (!sealed.open(writer.tempPath, MapMode::ReadWrite) ||
-        sealed.length() < kCheckedHeaderSize) {
-      sealed.close();
-      discardTemp(writer);
-      return false;
-    }
-    uint8_t* view = sealed.view();
-    uint32_t length = sealed.length();
-    memcpy(view + kMagicOffset, magic, 4);
-    storeLittleEndian(
-        view + kChecksumOffset,
-        rotXorChecksum(view + kCheckedHeaderSize, length - kCheckedHeaderSize));
-    storeLittleEndian(view + kFileSizeOffset, length);
-  }
-  if (!platform.replaceFile(writer.tempPath, writer.path)) {
-    discardTemp(writer);
-    return false;
-  }
-  writer.tempPath[0] = '\0';
-  return true;
+  return refusal == OpenRefusal::FolderRefuses &&
+         rewriteInPlace(platform, path, image, length);
 }
 
 }  // namespace ruvoreviv

@@ -4,10 +4,21 @@
 // missing. Files are written into the library directory and looked for
 // there first, then under the bare name in the current directory.
 //
-// A file is never rewritten in place: it is written whole into a temporary
-// file beside the target, sealed and flushed there, and then moved over the
-// target in one step, so that a crash or a failed write leaves the earlier
-// file intact.
+// A file is written whole, from its image in memory, in one write. It goes
+// into a temporary file beside the target (the target's name with its
+// extension changed to "tmp", no longer than the target's, so that every
+// path that fits for the one fits for the other), is flushed there and then
+// moved over the target in one step, and the folder is flushed: a reader, a
+// crash or a failure at any moment finds the earlier file or the new one,
+// whole. One process writes a file at a time; another's save of the same
+// file meanwhile fails and touches nothing. A target this process may not
+// write is left alone.
+//
+// Where the folder refuses the temporary file but the target may be
+// written (a shared install where only the score file was opened up to the
+// player), the target is rewritten in place instead: written over, cut to
+// its length and flushed. Then a crash or a failure in the middle leaves a
+// file that fails its checksum, and counts as missing.
 #pragma once
 
 #include <stdint.h>
@@ -18,21 +29,6 @@
 
 namespace ruvoreviv {
 
-// The holder of a CheckedFile being written. Going out of scope unsealed
-// closes and removes the temporary file; the target is untouched.
-struct CheckedFileWriter {
-  explicit CheckedFileWriter(Platform& platform) : platform(platform) {}
-  CheckedFileWriter(const CheckedFileWriter&) = delete;
-  CheckedFileWriter& operator=(const CheckedFileWriter&) = delete;
-  ~CheckedFileWriter();
-
-  Platform& platform;
-  FileHandle file = 0;
-  char path[kPathSize] = {};      // the target
-  char tempPath[kPathSize] = {};  // where the file is written first
-  bool failed = false;            // a payload write or seek failed
-};
-
 // Finds, opens and verifies a CheckedFile (size at least 12, fileSize,
 // magic, checksum, in this order). On true the holder maps it in Read mode
 // and the payload starts at view() + 12. A directory path that does not fit
@@ -40,22 +36,22 @@ struct CheckedFileWriter {
 bool openCheckedFile(MappedFile& holder, const char* directory,
                      const char* name, const char magic[4]);
 
-// Creates the temporary file beside directory\name (the name with ".tmp"
-// appended), positioned at offset 12. False, with nothing on disk touched,
-// when the directory is empty, a path does not fit 260 bytes or the file
-// cannot be created.
-bool createCheckedFile(CheckedFileWriter& writer, const char* directory,
-                       const char* name);
+// Fills in the header of image (length bytes: kCheckedHeaderSize bytes for
+// the header, then the payload) and writes it as directory\name. True when
+// the file now holds it and is on the disk. False, with nothing on disk
+// touched, when the directory is empty, the path does not fit 260 bytes,
+// the name has no extension of three characters (or has "tmp" already),
+// the target may not be written or another process is writing it; after a
+// failure further on, the target is the earlier file or, when only the
+// last flush of the folder failed, the new one, whole (in place: the
+// earlier file, the new one, or one that fails its checksum).
+bool writeCheckedFile(Platform& platform, const char* directory,
+                      const char* name, const char magic[4], uint8_t* image,
+                      uint32_t length);
 
-// Payload writes, at offsets of 12 or more. A failure marks the writer
-// failed, and a failed writer is never sealed.
-void writePayload(CheckedFileWriter& writer, const void* bytes, uint32_t count);
-uint32_t payloadPosition(CheckedFileWriter& writer);
-void seekPayload(CheckedFileWriter& writer, uint32_t offset);
-
-// Fills in the header, flushes the file to the disk and moves it over the
-// target. True when the target now holds the new file; otherwise the
-// target is as it was and the temporary file is gone.
-bool sealCheckedFile(CheckedFileWriter& writer, const char magic[4]);
+// The temporary file's path for a target's: the extension of three
+// characters at its end changed to "tmp". False when there is none, or it
+// is "tmp" already.
+bool temporaryPathFor(char* out, uint32_t size, const char* path);
 
 }  // namespace ruvoreviv

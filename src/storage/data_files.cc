@@ -36,8 +36,43 @@ bool findRecord(const uint8_t* view, uint32_t length, uint32_t storedEntries,
   return static_cast<uint64_t>(*offset) + kRecordSize <= length;
 }
 
+// Whether the file holds entries slots and records exactly where
+// writeTableFile puts them: the slots in order, each record after the one
+// before, the last one ending the file.
+bool isWrittenLayout(const uint8_t* view, uint32_t length, uint64_t entries) {
+  uint64_t records = kTableHeaderSize + kSlotSize * entries;
+  if (records + kRecordSize * entries != length) return false;
+  // Every offset fits 32 bits now: the file does.
+  uint32_t expected = static_cast<uint32_t>(records);
+  const uint8_t* slot = view + kTableHeaderSize;
+  uint32_t mismatches = 0;
+  for (uint64_t k = 0; k < entries; ++k, slot += kSlotSize) {
+    uint32_t stored;  // the host is little-endian too
+    memcpy(&stored, slot, sizeof stored);
+    mismatches |= stored ^ expected;
+    expected += kRecordSize;
+  }
+  return mismatches == 0;
+}
+
+// Copies lastName and the first levels rows of a file in the layout
+// writeTableFile makes, with the table's row width, in one piece; false,
+// with nothing copied, for a file in another layout.
+bool copyWrittenLayout(const uint8_t* view, uint32_t length, ScoreTable& table,
+                       uint32_t levels) {
+  uint64_t entries = static_cast<uint64_t>(levels) * table.entriesPerLevel;
+  if (!isWrittenLayout(view, length, entries)) return false;
+  memcpy(table.lastName, view + kLastNameOffset, kNameSize);
+  memcpy(table.grid, view + kTableHeaderSize + kSlotSize * entries,
+         kRecordSize * entries);
+  refreshNames(table);
+  return true;
+}
+
 }  // namespace
 
+// The whole file is built in memory and written in one piece: the records
+// lie in grid order after the slots, as the grid holds them.
 bool writeTableFile(Platform& platform, const char* directory,
                     const ScoreTable& table, const char* name) {
   if (table.grid == nullptr) return false;
@@ -45,33 +80,28 @@ bool writeTableFile(Platform& platform, const char* directory,
       static_cast<uint64_t>(table.levelCount) * table.entriesPerLevel;
   if (count > kMaxEntries) return false;
   uint32_t entries = static_cast<uint32_t>(count);
+  uint32_t records = kTableHeaderSize + kSlotSize * entries;
+  uint32_t length = records + kRecordSize * entries;
   // Taken before the file is touched, so that a refusal changes nothing.
-  uint32_t* offsets = static_cast<uint32_t*>(
-      calloc(entries > 0 ? entries : 1, sizeof *offsets));
-  if (offsets == nullptr) return false;
-
-  bool written = false;
-  {
-    CheckedFileWriter writer(platform);
-    if (createCheckedFile(writer, directory, name)) {
-      writePayload(writer, &table.levelCount, 4);
-      writePayload(writer, &table.entriesPerLevel, 4);
-      writePayload(writer, table.lastName, kNameSize);
-      uint32_t list = payloadPosition(writer);
-      writePayload(writer, offsets, kSlotSize * entries);
-      for (uint32_t k = 0; k < entries && !writer.failed; ++k) {
-        offsets[k] = payloadPosition(writer);
-        writePayload(writer, &table.grid[k], kRecordSize);
-      }
-      seekPayload(writer, list);
-      writePayload(writer, offsets, kSlotSize * entries);
-      written = sealCheckedFile(writer, kTableMagic);
-    }
+  uint8_t* image = static_cast<uint8_t*>(malloc(length));
+  if (image == nullptr) return false;
+  storeLittleEndian(image + kLevelCountOffset, table.levelCount);
+  storeLittleEndian(image + kEntriesPerLevelOffset, table.entriesPerLevel);
+  memcpy(image + kLastNameOffset, table.lastName, kNameSize);
+  for (uint32_t k = 0; k < entries; ++k) {
+    storeLittleEndian(image + kTableHeaderSize + kSlotSize * k,
+                      records + kRecordSize * k);
   }
-  free(offsets);
+  memcpy(image + records, table.grid, kRecordSize * entries);
+  bool written =
+      writeCheckedFile(platform, directory, name, kTableMagic, image, length);
+  free(image);
   return written;
 }
 
+// A file in the layout this library writes, of the table's own dimensions,
+// is copied in one piece; any other is read entry by entry through its
+// slots.
 bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
                    const char* name) {
   MappedFile holder(platform);
@@ -85,6 +115,14 @@ bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
   uint32_t levels = hasGrid ? smaller(storedLevels, table.levelCount) : 0;
   uint32_t entries =
       hasGrid ? smaller(storedEntries, table.entriesPerLevel) : 0;
+
+  // Rows of the same width, all of them kept: the stored grid is the
+  // start of the table's.
+  if (hasGrid && storedEntries == table.entriesPerLevel &&
+      storedLevels <= table.levelCount &&
+      copyWrittenLayout(view, length, table, storedLevels)) {
+    return true;
+  }
 
   // Every slot and record is checked before anything is copied, so that a
   // file pointing outside itself leaves the table as it was.
@@ -110,12 +148,26 @@ bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
   return true;
 }
 
+bool readWholeTableFile(Platform& platform, const char* directory,
+                        ScoreTable& table, const char* name) {
+  if (table.grid == nullptr) return false;
+  MappedFile holder(platform);
+  if (!openCheckedFile(holder, directory, name, kTableMagic)) return false;
+  const uint8_t* view = holder.view();
+  uint32_t length = holder.length();
+  return length >= kTableHeaderSize &&
+         loadLittleEndian(view + kLevelCountOffset) == table.levelCount &&
+         loadLittleEndian(view + kEntriesPerLevelOffset) ==
+             table.entriesPerLevel &&
+         copyWrittenLayout(view, length, table, table.levelCount);
+}
+
 bool writeGameFile(Platform& platform, const char* directory,
                    const ScoreRecord& record, const char* name) {
-  CheckedFileWriter writer(platform);
-  if (!createCheckedFile(writer, directory, name)) return false;
-  writePayload(writer, &record, kRecordSize);
-  return sealCheckedFile(writer, kGameMagic);
+  uint8_t image[kGameFileSize];
+  memcpy(image + kCheckedHeaderSize, &record, kRecordSize);
+  return writeCheckedFile(platform, directory, name, kGameMagic, image,
+                          sizeof image);
 }
 
 bool readGameFile(Platform& platform, const char* directory,

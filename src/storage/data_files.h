@@ -25,6 +25,14 @@ bool writeTableFile(Platform& platform, const char* directory,
 bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
                    const char* name);
 
+// Fills a table that allocate made, and nothing has set since, from a
+// valid file of the table's own dimensions in the layout writeTableFile
+// makes: every entry and lastName, in one copy. False for any other file,
+// with the entries still unset: the caller resets them and, where a file
+// is there, reads it with readTableFile.
+bool readWholeTableFile(Platform& platform, const char* directory,
+                        ScoreTable& table, const char* name);
+
 bool writeGameFile(Platform& platform, const char* directory,
                    const ScoreRecord& record, const char* name);
 

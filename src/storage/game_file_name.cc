@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/platform.h"
+
 namespace ruvoreviv {
 namespace {
 
@@ -26,19 +28,24 @@ void sanitiseName(char* out, uint32_t size, const char* text) {
   out[written] = '\0';
 }
 
-// The sanitised name gets the room that prefix, suffix and terminator
-// leave; a longer name keeps its first characters, so the cut is the same
-// on every call.
-void gameFileName(char* out, uint32_t size, const char* playerName) {
+// The sanitised name gets the room that the directory, prefix, suffix and
+// terminator leave; a longer name keeps its first characters, so the cut is
+// the same on every call.
+void gameFileName(char* out, uint32_t size, const char* playerName,
+                  const char* directory) {
   constexpr uint32_t kFixed = sizeof kGamePrefix - 1 + sizeof kGameSuffix - 1;
-  if (size <= kFixed) {
+  size_t taken = directory == nullptr ? 0 : strlen(directory) + 1;
+  uint32_t fits =
+      taken < kPathSize ? kPathSize - static_cast<uint32_t>(taken) : 0;
+  if (fits > size) fits = size;
+  if (fits <= kFixed) {
     if (size > 0) out[0] = '\0';
     return;
   }
   char* cursor = out;
   memcpy(cursor, kGamePrefix, sizeof kGamePrefix - 1);
   cursor += sizeof kGamePrefix - 1;
-  uint32_t room = size - kFixed;  // name characters plus the terminator
+  uint32_t room = fits - kFixed;  // name characters plus the terminator
   if (playerName == nullptr || playerName[0] == '\0') playerName = kNullName;
   sanitiseName(cursor, room, playerName);
   cursor += strlen(cursor);

@@ -11,8 +11,11 @@ namespace ruvoreviv {
 void sanitiseName(char* out, uint32_t size, const char* text);
 
 // "RUvoreViv_%s.sav" with the sanitised name, "RUvoreViv_null.sav" for a
-// null or empty name. A name too long for out (size bytes) is cut so that
-// the whole file name fits: the same name always gives the same file.
-void gameFileName(char* out, uint32_t size, const char* playerName);
+// null or empty name. A name too long is cut so that the whole file name
+// fits out (size bytes) and, joined to directory (null: none) with a
+// separator, a path buffer: the file can be written and read back there,
+// and the same name always gives the same file.
+void gameFileName(char* out, uint32_t size, const char* playerName,
+                  const char* directory);
 
 }  // namespace ruvoreviv

@@ -9,6 +9,6 @@ bool MappedFile::open(const char* path, MapMode mode) {
 
 // The platform writes a ReadWrite view back and forces it to the disk
 // before it unmaps; on an empty region it does nothing.
-void MappedFile::close() { platform_.unmapFile(&region_); }
+bool MappedFile::close() { return platform_.unmapFile(&region_); }
 
 }  // namespace ruvoreviv

@@ -21,7 +21,9 @@ class MappedFile {
   // not exist, cannot be opened, is empty or cannot be mapped; whatever was
   // obtained stays held until close.
   bool open(const char* path, MapMode mode);
-  void close();
+  // Releases what is held in any case; false when writing a ReadWrite view
+  // back to the disk, or releasing, failed.
+  bool close();
 
   uint8_t* view() const { return region_.view; }
   uint32_t length() const { return region_.length; }

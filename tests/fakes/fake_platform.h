@@ -73,62 +73,54 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-// The file calls the fault injector counts. unmapFile and closeFile release
-// what is held and never fail, so they are not counted.
+// The file calls the fault injector counts. closeFile releases what is
+// held and never fails, so it is not counted; unmapFile releases in any
+// case, but may report that writing back or releasing failed.
 enum class FileCall {
   Map,
+  Unmap,
   Create,
+  OpenTemporary,
+  OpenForRewrite,
   Write,
-  Seek,
-  Position,
+  Truncate,
   Flush,
   Replace,
+  FlushFolder,
   Remove
 };
-
-inline const char* fileCallName(FileCall call) {
-  switch (call) {
-    case FileCall::Map:
-      return "mapFile";
-    case FileCall::Create:
-      return "createFile";
-    case FileCall::Write:
-      return "writeFile";
-    case FileCall::Seek:
-      return "seekFile";
-    case FileCall::Position:
-      return "filePosition";
-    case FileCall::Flush:
-      return "flushFile";
-    case FileCall::Replace:
-      return "replaceFile";
-    case FileCall::Remove:
-      return "removeFile";
-  }
-  return "?";
-}
 
 // The platform's name for a counted call, under which a fault is recorded.
 inline PlatformCall platformCallOf(FileCall call) {
   switch (call) {
     case FileCall::Map:
       return PlatformCall::MapFile;
+    case FileCall::Unmap:
+      return PlatformCall::UnmapFile;
     case FileCall::Create:
       return PlatformCall::CreateFile;
+    case FileCall::OpenTemporary:
+      return PlatformCall::OpenTemporaryFile;
+    case FileCall::OpenForRewrite:
+      return PlatformCall::OpenForRewrite;
     case FileCall::Write:
       return PlatformCall::WriteFile;
-    case FileCall::Seek:
-      return PlatformCall::SeekFile;
-    case FileCall::Position:
-      return PlatformCall::FilePosition;
+    case FileCall::Truncate:
+      return PlatformCall::TruncateFile;
     case FileCall::Flush:
       return PlatformCall::FlushFile;
     case FileCall::Replace:
       return PlatformCall::ReplaceFile;
+    case FileCall::FlushFolder:
+      return PlatformCall::FlushFolder;
     case FileCall::Remove:
       return PlatformCall::RemoveFile;
   }
   return PlatformCall::None;
+}
+
+inline const char* fileCallName(FileCall call) {
+  return platformCallName(platformCallOf(call));
 }
 
 // The platform's last failure as a test failure message prints it.
@@ -184,6 +176,8 @@ class FakePlatform : public PlatformWrapper {
   }
   void setCursorPosition(Point point) { cursor_ = point; }
   void failHooks(bool fail = true) { hooksFail_ = fail; }
+  // openTemporaryFile answers as in a folder that takes no new file.
+  void refuseNewFiles(bool refuse = true) { newFilesRefused_ = refuse; }
 
   // --- fault injection
   // The n-th file call from now (1 is the next one) fails, and with
@@ -262,21 +256,45 @@ class FakePlatform : public PlatformWrapper {
     }
     return PlatformWrapper::mapFile(path, mode, region);
   }
+  bool unmapFile(MappedRegion* region) override {
+    if (region->file == 0 && region->view == nullptr) {
+      return PlatformWrapper::unmapFile(region);
+    }
+    bool fault = injectFault(FileCall::Unmap);
+    return PlatformWrapper::unmapFile(region) && !fault;
+  }
   FileHandle createFile(const char* path, CreateMode mode) override {
     if (injectFault(FileCall::Create)) return 0;
     return PlatformWrapper::createFile(path, mode);
+  }
+  FileHandle openTemporaryFile(const char* temporary, const char* target,
+                               OpenRefusal* refusal) override {
+    if (injectFault(FileCall::OpenTemporary)) {
+      *refusal = OpenRefusal::Failed;
+      return 0;
+    }
+    if (newFilesRefused_) {
+      *refusal = OpenRefusal::FolderRefuses;
+      recordFailure(
+          PlatformFailure{PlatformCall::OpenTemporaryFile, kAccessDenied});
+      return 0;
+    }
+    return PlatformWrapper::openTemporaryFile(temporary, target, refusal);
+  }
+  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override {
+    if (injectFault(FileCall::OpenForRewrite)) {
+      *refusal = OpenRefusal::Failed;
+      return 0;
+    }
+    return PlatformWrapper::openForRewrite(path, refusal);
   }
   bool writeFile(FileHandle file, const void* bytes, uint32_t count) override {
     if (injectFault(FileCall::Write)) return false;
     return PlatformWrapper::writeFile(file, bytes, count);
   }
-  bool seekFile(FileHandle file, uint32_t offset) override {
-    if (injectFault(FileCall::Seek)) return false;
-    return PlatformWrapper::seekFile(file, offset);
-  }
-  uint32_t filePosition(FileHandle file) override {
-    if (injectFault(FileCall::Position)) return UINT32_MAX;
-    return PlatformWrapper::filePosition(file);
+  bool truncateFile(FileHandle file, uint32_t size) override {
+    if (injectFault(FileCall::Truncate)) return false;
+    return PlatformWrapper::truncateFile(file, size);
   }
   bool flushFile(FileHandle file) override {
     if (injectFault(FileCall::Flush)) return false;
@@ -285,6 +303,10 @@ class FakePlatform : public PlatformWrapper {
   bool replaceFile(const char* source, const char* target) override {
     if (injectFault(FileCall::Replace)) return false;
     return PlatformWrapper::replaceFile(source, target);
+  }
+  bool flushFolder(const char* path) override {
+    if (injectFault(FileCall::FlushFolder)) return false;
+    return PlatformWrapper::flushFolder(path);
   }
   bool removeFile(const char* path) override {
     if (injectFault(FileCall::Remove)) return false;
@@ -345,6 +367,7 @@ class FakePlatform : public PlatformWrapper {
   std::string tempDirectory_;
   Point cursor_{0, 0};
   bool hooksFail_ = false;
+  bool newFilesRefused_ = false;
   HookHandle nextHook_ = 0x1000;
 
   uint32_t faultCountdown_ = 0;

@@ -21,15 +21,30 @@ TEST(FakePlatform, CountdownFailsTheNthFileCallOnceOrFromThenOn) {
     ASSERT_NE(file, 0u);
     EXPECT_FALSE(fake.writeFile(file, "ab", 2));
     EXPECT_EQ(fake.writeFile(file, "cd", 2), mode == FaultMode::Once);
-    EXPECT_EQ(fake.filePosition(file) == UINT32_MAX,
-              mode == FaultMode::FromThenOn);
+    EXPECT_EQ(fake.flushFile(file), mode == FaultMode::Once);
     fake.closeFile(file);
     EXPECT_EQ(fake.faultsInjected(), mode == FaultMode::Once ? 1u : 3u);
     EXPECT_EQ(fake.fileCalls(),
               (std::vector<FileCall>{FileCall::Create, FileCall::Write,
-                                     FileCall::Write, FileCall::Position}));
+                                     FileCall::Write, FileCall::Flush}));
     EXPECT_EQ(readFile(path), mode == FaultMode::Once ? "cd" : "");
   }
+}
+
+// A failed unmap is reported, and what was held is released all the same.
+TEST(FakePlatform, AFailedUnmapStillReleasesTheRegion) {
+  TempDirectory directory;
+  std::string path = directory.file("f");
+  ASSERT_TRUE(writeFile(path, "abc"));
+  FakePlatform fake;
+  MappedRegion region{};
+  ASSERT_TRUE(fake.mapFile(path.c_str(), MapMode::ReadWrite, &region));
+  fake.failFileCall(1);
+  EXPECT_FALSE(fake.unmapFile(&region));
+  EXPECT_EQ(region.view, nullptr);
+  EXPECT_EQ(region.file, 0u);
+  EXPECT_EQ(fake.lastFailure().call, PlatformCall::UnmapFile);
+  EXPECT_TRUE(fake.unmapFile(&region));
 }
 
 TEST(FakePlatform, ClockUserAndRecorders) {

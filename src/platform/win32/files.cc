@@ -13,6 +13,19 @@ FileHandle fileOf(HANDLE handle) {
                                         : reinterpret_cast<FileHandle>(handle);
 }
 
+bool isReadOnly(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+FileHandle refused(OpenRefusal* refusal, OpenRefusal why, PlatformCall call,
+                   DWORD code) {
+  *refusal = why;
+  failedWith(call, code);
+  return 0;
+}
+
 }  // namespace
 
 bool Win32Platform::mapFile(const char* path, MapMode mode,
@@ -20,10 +33,21 @@ bool Win32Platform::mapFile(const char* path, MapMode mode,
   unmapFile(region);
   region->mode = mode;
   bool writable = mode == MapMode::ReadWrite;
-  HANDLE file = CreateFileA(
-      path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS,
-      nullptr);
+  // A writer holds the file it has just moved into place until it closes
+  // it, a moment later; a reader waits for that moment, for up to about a
+  // second.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    file = CreateFileA(path,
+                       writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_RANDOM_ACCESS, nullptr);
+    if (file != INVALID_HANDLE_VALUE ||
+        GetLastError() != ERROR_SHARING_VIOLATION) {
+      break;
+    }
+    Sleep(attempt < 5 ? 1 : 50);
+  }
   region->file = fileOf(file);
   if (region->file == 0) return failed(PlatformCall::MapFile);
   region->length = GetFileSize(file, nullptr);
@@ -31,36 +55,44 @@ bool Win32Platform::mapFile(const char* path, MapMode mode,
       file, nullptr, writable ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) return failed(PlatformCall::MapFile);
   region->mapping = reinterpret_cast<uintptr_t>(mapping);
-  void* view = MapViewOfFile(mapping, writable ? FILE_MAP_ALL_ACCESS
-                                               : FILE_MAP_READ,
-                             0, 0, 0);
+  void* view = MapViewOfFile(
+      mapping, writable ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, 0, 0, 0);
   if (view == nullptr) return failed(PlatformCall::MapFile);
   region->view = static_cast<uint8_t*>(view);
   return true;
 }
 
-void Win32Platform::unmapFile(MappedRegion* region) {
+bool Win32Platform::unmapFile(MappedRegion* region) {
   bool writable = region->mode == MapMode::ReadWrite;
+  bool released = true;
   if (region->view != nullptr) {
-    FlushViewOfFile(region->view, 0);
-    UnmapViewOfFile(region->view);
+    if (!FlushViewOfFile(region->view, 0)) {
+      released = failed(PlatformCall::UnmapFile);
+    }
+    if (!UnmapViewOfFile(region->view)) {
+      released = failed(PlatformCall::UnmapFile);
+    }
   }
-  if (region->mapping != 0) {
-    CloseHandle(reinterpret_cast<HANDLE>(region->mapping));
+  if (region->mapping != 0 &&
+      !CloseHandle(reinterpret_cast<HANDLE>(region->mapping))) {
+    released = failed(PlatformCall::UnmapFile);
   }
   if (region->file != 0) {
-    if (writable) FlushFileBuffers(handleOf(region->file));
-    CloseHandle(handleOf(region->file));
+    if (writable && !FlushFileBuffers(handleOf(region->file))) {
+      released = failed(PlatformCall::UnmapFile);
+    }
+    if (!CloseHandle(handleOf(region->file))) {
+      released = failed(PlatformCall::UnmapFile);
+    }
   }
   *region = MappedRegion{};
+  return released;
 }
 
 FileHandle Win32Platform::createFile(const char* path, CreateMode mode) {
   // Windows refuses to replace a read-only file; a process that could write
   // it all the same (wine run by root) is held to that too.
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (isReadOnly(path)) {
     failedWith(PlatformCall::CreateFile, ERROR_ACCESS_DENIED);
     return 0;
   }
@@ -84,16 +116,53 @@ bool Win32Platform::writeFile(FileHandle file, const void* bytes,
          failedWith(PlatformCall::WriteFile, ERROR_DISK_FULL);
 }
 
-bool Win32Platform::seekFile(FileHandle file, uint32_t offset) {
-  return SetFilePointer(handleOf(file), static_cast<LONG>(offset), nullptr,
-                        FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
-         failed(PlatformCall::SeekFile);
+// One handle from creation to replace: it admits readers and the move of
+// the file by name, but no other writer, so a second process saving the
+// same file is refused (sharing violation) until this one has closed it.
+FileHandle Win32Platform::openTemporaryFile(const char* temporary,
+                                            const char* target,
+                                            OpenRefusal* refusal) {
+  constexpr PlatformCall kCall = PlatformCall::OpenTemporaryFile;
+  *refusal = OpenRefusal::None;
+  // Windows refuses to replace a read-only file; a process that could all
+  // the same (wine run by root) is held to that too.
+  if (isReadOnly(target)) {
+    return refused(refusal, OpenRefusal::ReadOnly, kCall, ERROR_ACCESS_DENIED);
+  }
+  HANDLE file =
+      CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return fileOf(file);
+  DWORD error = GetLastError();
+  OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
+                    : error == ERROR_ACCESS_DENIED ? OpenRefusal::FolderRefuses
+                                                   : OpenRefusal::Failed;
+  return refused(refusal, why, kCall, error);
 }
 
-uint32_t Win32Platform::filePosition(FileHandle file) {
-  DWORD position = SetFilePointer(handleOf(file), 0, nullptr, FILE_CURRENT);
-  if (position == INVALID_SET_FILE_POINTER) failed(PlatformCall::FilePosition);
-  return position;
+FileHandle Win32Platform::openForRewrite(const char* path,
+                                         OpenRefusal* refusal) {
+  constexpr PlatformCall kCall = PlatformCall::OpenForRewrite;
+  *refusal = OpenRefusal::None;
+  if (isReadOnly(path)) {
+    return refused(refusal, OpenRefusal::ReadOnly, kCall, ERROR_ACCESS_DENIED);
+  }
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return fileOf(file);
+  DWORD error = GetLastError();
+  OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
+                    : error == ERROR_ACCESS_DENIED   ? OpenRefusal::ReadOnly
+                                                     : OpenRefusal::Failed;
+  return refused(refusal, why, kCall, error);
+}
+
+bool Win32Platform::truncateFile(FileHandle file, uint32_t size) {
+  return (SetFilePointer(handleOf(file), static_cast<LONG>(size), nullptr,
+                         FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+          SetEndOfFile(handleOf(file))) ||
+         failed(PlatformCall::TruncateFile);
 }
 
 bool Win32Platform::flushFile(FileHandle file) {
@@ -111,9 +180,7 @@ void Win32Platform::closeFile(FileHandle file) {
 // stays read-only however long one waits, and a process that could replace
 // it all the same (wine run by root) is held to that too.
 bool Win32Platform::replaceFile(const char* source, const char* target) {
-  DWORD attributes = GetFileAttributesA(target);
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (isReadOnly(target)) {
     return failedWith(PlatformCall::ReplaceFile, ERROR_ACCESS_DENIED);
   }
   DWORD error = 0;
@@ -130,6 +197,9 @@ bool Win32Platform::replaceFile(const char* source, const char* target) {
   }
   return failedWith(PlatformCall::ReplaceFile, error);
 }
+
+// MOVEFILE_WRITE_THROUGH has made the replace durable already.
+bool Win32Platform::flushFolder(const char*) { return true; }
 
 bool Win32Platform::removeFile(const char* path) {
   return DeleteFileA(path) != 0 || failed(PlatformCall::RemoveFile);

@@ -14,14 +14,17 @@ class Win32Platform final : public Platform {
   SystemTime systemTimeUtc() override;
   bool userName(char out[32]) override;
   bool mapFile(const char* path, MapMode mode, MappedRegion* region) override;
-  void unmapFile(MappedRegion* region) override;
+  bool unmapFile(MappedRegion* region) override;
   FileHandle createFile(const char* path, CreateMode mode) override;
   bool writeFile(FileHandle file, const void* bytes, uint32_t count) override;
-  bool seekFile(FileHandle file, uint32_t offset) override;
-  uint32_t filePosition(FileHandle file) override;
+  FileHandle openTemporaryFile(const char* temporary, const char* target,
+                               OpenRefusal* refusal) override;
+  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override;
+  bool truncateFile(FileHandle file, uint32_t size) override;
   bool flushFile(FileHandle file) override;
   void closeFile(FileHandle file) override;
   bool replaceFile(const char* source, const char* target) override;
+  bool flushFolder(const char* path) override;
   bool removeFile(const char* path) override;
   bool tempDirectory(char* out, uint32_t size) override;
   bool registryOpenOrCreate(RegistryRoot root, const char* subkey,

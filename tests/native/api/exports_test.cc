@@ -148,6 +148,49 @@ TEST_F(ExportsTest, TableExportsWriteTheFileBesideTheLibrary) {
   EXPECT_EQ(KVVOvoraValGet(0, 1), 0);
 }
 
+// KVVOvoraInit over a table file of the same dimensions, of others, and of
+// none that is valid: what the file holds comes back, every other entry is
+// fresh.
+TEST_F(ExportsTest, InitReadsTheFileOverFreshEntriesOfAnyDimensions) {
+  KVVOvoraInit(5, 2, "Nobody");
+  KVVOvoraNameSet(0, "Ann", 1);
+  EXPECT_EQ(endGame(1, 40), 0);  // Ann with 40 at (0, 1), Ann moved to (1, 1)
+  KVVOvoraFInit();
+  struct Case {
+    uint32_t entries, levels;
+  } cases[] = {{5, 2}, {3, 4}, {8, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entries << " x " << c.levels);
+    KVVOvoraInit(c.entries, c.levels, "Fresh");
+    EXPECT_STREQ(KVVOvoraLastNameGet(), "Ann");
+    for (uint32_t level = 0; level < c.levels; ++level) {
+      for (uint32_t index = 0; index < c.entries; ++index) {
+        bool stored = level < 2 && index < 5;
+        const char* expected = !stored                    ? "Fresh"
+                               : level == 1 && index <= 1 ? "Ann"
+                                                          : "Nobody";
+        EXPECT_STREQ(KVVOvoraNameGet(index, level), expected)
+            << level << "," << index;
+        EXPECT_EQ(KVVOvoraValGet(index, level),
+                  level == 1 && index == 0 ? 40 : 0);
+      }
+    }
+    // Not written back: every case reads the file as it was written.
+    release(libraryState().table);
+    KVVOvoraFInit();
+  }
+  // A damaged file leaves every entry fresh.
+  std::string path = directory_.file("RUvoreViv.sav");
+  FILE* file = fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  fseek(file, 100, SEEK_SET);
+  fputc('#', file);
+  fclose(file);
+  KVVOvoraInit(5, 2, "Fresh");
+  EXPECT_STREQ(KVVOvoraNameGet(0, 1), "Fresh");
+  EXPECT_EQ(KVVOvoraValGet(0, 1), 0);
+}
+
 TEST_F(ExportsTest, FInitWritesOnceAndKeepsTheLastName) {
   KVVOvoraInit(3, 3, nullptr);
   KVVOvoraNameSet(0, "Ann", 0);

@@ -1,4 +1,4 @@
-// The checksum, the mapped-file holder and the checked container: where
+// The mapped-file holder and the checked container: where
 // files are looked for and written, and which files the loader refuses.
 #include "storage/checked_file.h"
 
@@ -17,24 +17,6 @@
 
 namespace ruvoreviv {
 namespace {
-
-TEST(RotXorChecksum, Examples) {
-  struct {
-    Bytes bytes;
-    uint32_t checksum;
-  } cases[] = {
-      {"", 0},
-      {"abc", 0x00018823},
-      {"abcdefgh", 0x40731798},  // the rotation wraps around
-      {"\x80", 0x00000080},      // bytes are not sign-extended
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(
-        rotXorChecksum(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())),
-        c.checksum)
-        << c.bytes;
-  }
-}
 
 TEST(MappedFile, OpensWholeFilesAndWritesViewsBack) {
   TempDirectory directory;
@@ -119,9 +101,9 @@ TEST(CheckedFile, WritesIntoTheLibraryDirectoryWhateverTheCurrentOne) {
   EXPECT_TRUE(current.entries().empty());
 }
 
-// A save writes its payload, forces it to the disk, seals the header
-// through a mapping and only then puts the file in the target's place.
-TEST(CheckedFile, SaveIsFlushedBeforeItReplacesTheTarget) {
+// A save is one write of the whole file into its temporary file, one flush,
+// the move over the target and the flush of the folder, in this order.
+TEST(CheckedFile, SaveIsOneWriteFlushedBeforeItReplacesTheTarget) {
   TempDirectory directory;
   FakePlatform fake;
   TestTable table(3, 10);
@@ -138,45 +120,93 @@ TEST(CheckedFile, SaveIsFlushedBeforeItReplacesTheTarget) {
   };
   for (const auto& save : saves) {
     fake.resetFileCalls();
-    ASSERT_TRUE(save());
-    std::vector<FileCall> steps;
-    size_t lastPayloadCall = 0, flush = 0;
-    for (size_t i = 0; i < fake.fileCalls().size(); ++i) {
-      FileCall call = fake.fileCalls()[i];
-      if (call == FileCall::Write || call == FileCall::Seek ||
-          call == FileCall::Position) {
-        lastPayloadCall = i;
-      } else {
-        if (call == FileCall::Flush) flush = i;
-        steps.push_back(call);
-      }
-    }
-    EXPECT_EQ(steps, (std::vector<FileCall>{FileCall::Create, FileCall::Flush,
-                                            FileCall::Map, FileCall::Replace}));
-    EXPECT_LT(lastPayloadCall, flush);
+    ASSERT_TRUE(save()) << failureText(fake);
+    EXPECT_EQ(fake.fileCalls(),
+              (std::vector<FileCall>{FileCall::OpenTemporary, FileCall::Write,
+                                     FileCall::Flush, FileCall::Replace,
+                                     FileCall::FlushFolder}));
   }
 }
 
-// A target path or its temporary twin that does not fit 260 bytes, or no
-// directory at all, is refused before any file is touched.
-TEST(CheckedFile, PathsThatDoNotFitAreRefused) {
+// Where the folder takes no new file, the target is written over in place,
+// cut to its new length and flushed.
+TEST(CheckedFile, AFolderThatRefusesNewFilesGetsTheFileInPlace) {
+  TempDirectory directory;
+  FakePlatform fake;
+  writeFile(directory.file("g.sav"), std::string(200, 'x'));
+  fake.refuseNewFiles();
+  ScoreRecord record = patternRecord(4);
+  fake.resetFileCalls();
+  ASSERT_TRUE(writeGameFile(fake, directory.path().c_str(), record, "g.sav"))
+      << failureText(fake);
+  EXPECT_EQ(fake.fileCalls(),
+            (std::vector<FileCall>{FileCall::OpenTemporary,
+                                   FileCall::OpenForRewrite, FileCall::Write,
+                                   FileCall::Truncate, FileCall::Flush}));
+  EXPECT_EQ(readFile(directory.file("g.sav")),
+            sealBytes("ST_3", recordBytes(record)));
+  // Without a file to write over, there is nothing to save into.
+  EXPECT_FALSE(
+      writeGameFile(fake, directory.path().c_str(), record, "other.sav"));
+  EXPECT_EQ(directory.entries(), std::vector<std::string>{"g.sav"});
+}
+
+// A target path that does not fit 260 bytes, a name whose temporary twin
+// could not be told from it, or no directory at all, is refused before any
+// file is touched. A target of 259 characters is written: its temporary
+// twin is no longer.
+TEST(CheckedFile, PathsAndNamesThatCannotBeWrittenAreRefused) {
   TempDirectory library;
   FakePlatform fake;
   std::string base = library.path() + "/";
-  std::string name = "g.sav";
-  std::string cases[] = {
-      "",
-      base + std::string(259 - base.size() - name.size(), 'd'),  // 260 bytes
-      // The target fits in 259 characters; with ".tmp" it would not.
-      base + std::string(258 - base.size() - name.size(), 'd'),
+  struct Case {
+    std::string directory;
+    const char* name;
+  } cases[] = {
+      {"", "g.sav"},
+      {base + std::string(259 - base.size() - 5, 'd'), "g.sav"},  // 260 bytes
+      {library.path(), "g"},
+      {library.path(), "g.sv"},
+      {library.path(), "g.tmp"},
+      {library.path(), "g.TMP"},
   };
-  for (const std::string& directory : cases) {
-    CheckedFileWriter writer(fake);
+  ScoreRecord record = patternRecord(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.directory.size() << " " << c.name);
     fake.resetFileCalls();
-    EXPECT_FALSE(createCheckedFile(writer, directory.c_str(), name.c_str()))
-        << directory.size();
-    EXPECT_FALSE(sealCheckedFile(writer, kGameMagic));
-    EXPECT_EQ(fake.fileCallCount(), 0u) << directory.size();
+    EXPECT_FALSE(writeGameFile(fake, c.directory.c_str(), record, c.name));
+    EXPECT_EQ(fake.fileCallCount(), 0u);
+  }
+  std::string longest = base + std::string(258 - base.size() - 5, 'd');
+  std::filesystem::create_directory(longest);
+  ASSERT_EQ((longest + "/g.sav").size(), 259u);
+  EXPECT_TRUE(writeGameFile(fake, longest.c_str(), record, "g.sav"))
+      << failureText(fake);
+  EXPECT_EQ(readFile(longest + "/g.sav"),
+            sealBytes("ST_3", recordBytes(record)));
+}
+
+TEST(CheckedFile, TheTemporaryNameChangesTheExtension) {
+  struct Case {
+    const char* path;
+    const char* temporary;  // null: refused
+  } cases[] = {
+      {"C:\\Games\\RUvoreViv.sav", "C:\\Games\\RUvoreViv.tmp"},
+      {"/games/RUvoreViv_Ann.sav", "/games/RUvoreViv_Ann.tmp"},
+      {"a.sav", "a.tmp"},
+      {".sav", ".tmp"},
+      {"sav", nullptr},
+      {"/games/a.b/c", nullptr},
+      {"C:\\a.b\\c", nullptr},
+      {"/games/a.Tmp", nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[kPathSize];
+    bool made = temporaryPathFor(out, sizeof out, c.path);
+    EXPECT_EQ(made, c.temporary != nullptr) << c.path;
+    if (made && c.temporary != nullptr) {
+      EXPECT_STREQ(out, c.temporary);
+    }
   }
 }
 

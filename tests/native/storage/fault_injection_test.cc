@@ -1,7 +1,9 @@
 // A table save with the N-th file call failing, for N = 1, 2, ... until the
-// save completes: afterwards the file on disk reads back as the earlier
-// table or the new one, never as anything else, and no temporary file is
-// left behind unless removing it was itself made to fail for good.
+// save completes, through the temporary file and, in a folder that takes no
+// new file, in place: afterwards the file on disk reads back as the earlier
+// table or the new one, never as anything else; a failure is never reported
+// as success; and a temporary file left behind (only when removing it was
+// itself made to fail for good) is removed by the next save.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -9,6 +11,7 @@
 #include <set>
 
 #include "fakes/fake_platform.h"
+#include "storage/checked_file.h"
 #include "storage/data_files.h"
 #include "storage_test_support.h"
 #include "support/test_table.h"
@@ -27,6 +30,7 @@ Bytes readBack(Platform& platform, const std::string& directory, bool* read) {
 TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
   TempDirectory directory;
   const std::string dir = directory.path();
+  const std::string temporary = "RUvoreViv.tmp";
   FakePlatform fake;
   TestTable oldTable(3, 10), newTable(3, 10);
   oldTable.fill(1, "Old");
@@ -38,64 +42,87 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
   const Bytes oldState = readBack(systemPlatform(), dir, &read);
   ASSERT_TRUE(read);
 
-  for (FaultMode mode : {FaultMode::Once, FaultMode::FromThenOn}) {
-    const char* modeName = mode == FaultMode::Once ? "once" : "from then on";
-    std::set<FileCall> faulted;
-    uint32_t leftovers = 0;
-    for (uint32_t n = 1;; ++n) {
-      SCOPED_TRACE(testing::Message() << modeName << ", call " << n);
-      ASSERT_LT(n, 1000u) << "the save never completes";
-      writeFile(directory.file(kTableFileName), oldFile);
-      fake.resetFileCalls();
-      fake.failFileCall(n, mode);
-      bool saved =
-          writeTableFile(fake, dir.c_str(), newTable.table, kTableFileName);
-      bool faultInjected = fake.faultsInjected() > 0;
-      std::vector<FileCall> calls = fake.fileCalls();
-      fake.disarmFaults();
+  for (bool inPlace : {false, true}) {
+    fake.refuseNewFiles(inPlace);
+    for (FaultMode mode : {FaultMode::Once, FaultMode::FromThenOn}) {
+      const char* modeName = mode == FaultMode::Once ? "once" : "from then on";
+      SCOPED_TRACE(testing::Message()
+                   << (inPlace ? "in place, " : "") << modeName);
+      std::set<FileCall> faulted;
+      uint32_t leftovers = 0;
+      for (uint32_t n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "call " << n);
+        ASSERT_LT(n, 1000u) << "the save never completes";
+        writeFile(directory.file(kTableFileName), oldFile);
+        fake.resetFileCalls();
+        fake.failFileCall(n, mode);
+        bool saved =
+            writeTableFile(fake, dir.c_str(), newTable.table, kTableFileName);
+        bool faultInjected = fake.faultsInjected() > 0;
+        std::vector<FileCall> calls = fake.fileCalls();
+        fake.disarmFaults();
 
-      // No fault may be swallowed, and a save without one succeeds.
-      EXPECT_EQ(saved, !faultInjected);
-      Bytes state = readBack(systemPlatform(), dir, &read);
-      ASSERT_TRUE(read);
-      EXPECT_EQ(state, saved ? newTable.snapshot() : oldState)
-          << "failed at " << fileCallName(calls[n - 1]);
+        // No fault is swallowed, and a save without one succeeds.
+        EXPECT_EQ(saved, !faultInjected);
+        // The new file may be in place after a failure only once it was
+        // written whole: after a failed flush of the folder that holds it,
+        // or written in place and then failing to be cut or flushed.
+        Bytes state = readBack(systemPlatform(), dir, &read);
+        ASSERT_TRUE(read) << "the file is no longer whole";
+        auto firstFailed = calls.begin() + (n - 1);
+        bool newMayStand =
+            saved ||
+            (faultInjected && (*firstFailed == FileCall::FlushFolder ||
+                               *firstFailed == FileCall::Truncate ||
+                               (inPlace && *firstFailed == FileCall::Flush)));
+        EXPECT_TRUE(state == (saved ? newTable.snapshot() : oldState) ||
+                    (newMayStand && state == newTable.snapshot()))
+            << "failed at " << fileCallName(calls[n - 1]);
+        if (faultInjected) {
+          faulted.insert(firstFailed, mode == FaultMode::Once ? firstFailed + 1
+                                                              : calls.end());
+        }
 
-      auto firstFailed = calls.begin() + (n - 1);
-      if (faultInjected) {
-        faulted.insert(firstFailed,
-                       mode == FaultMode::Once ? firstFailed + 1 : calls.end());
+        // Only a removal that keeps failing leaves the temporary file, and
+        // the next save takes it away.
+        bool removalFailed = faultInjected && mode == FaultMode::FromThenOn &&
+                             std::find(firstFailed, calls.end(),
+                                       FileCall::Remove) != calls.end();
+        std::vector<std::string> expected{kTableFileName};
+        if (removalFailed) expected.push_back(temporary);
+        EXPECT_EQ(directory.entries(), expected);
+        if (removalFailed) {
+          ++leftovers;
+          EXPECT_TRUE(
+              writeTableFile(fake, dir.c_str(), newTable.table, kTableFileName))
+              << failureText(fake);
+          EXPECT_EQ(directory.entries(),
+                    std::vector<std::string>{kTableFileName});
+        }
+        if (!faultInjected) {
+          printf(
+              "[ fault loop ] %s%s: %u calls in a save, %u left the "
+              "temporary file\n",
+              inPlace ? "in place, " : "", modeName, n - 1, leftovers);
+          break;
+        }
       }
-
-      // Only a removal that keeps failing may leave the temporary file.
-      bool removalFailed =
-          faultInjected && mode == FaultMode::FromThenOn &&
-          std::find(firstFailed, calls.end(), FileCall::Remove) != calls.end();
-      std::vector<std::string> expected{kTableFileName};
-      if (removalFailed)
-        expected.push_back(std::string(kTableFileName) + ".tmp");
-      EXPECT_EQ(directory.entries(), expected);
-      if (removalFailed) {
-        ++leftovers;
-        std::filesystem::remove(
-            directory.file(std::string(kTableFileName) + ".tmp"));
+      // Every kind of call a save makes failed at least once; the removal
+      // of the temporary file runs only after a failure, so only a fault
+      // that stays armed reaches it.
+      std::set<FileCall> expected =
+          inPlace
+              ? std::set<FileCall>{FileCall::OpenTemporary,
+                                   FileCall::OpenForRewrite, FileCall::Write,
+                                   FileCall::Truncate, FileCall::Flush}
+              : std::set<FileCall>{FileCall::OpenTemporary, FileCall::Write,
+                                   FileCall::Flush, FileCall::Replace,
+                                   FileCall::FlushFolder};
+      if (!inPlace && mode == FaultMode::FromThenOn) {
+        expected.insert(FileCall::Remove);
       }
-      if (!faultInjected) {
-        printf(
-            "[ fault loop ] %s: %u calls in a save, %u left the "
-            "temporary file\n",
-            modeName, n - 1, leftovers);
-        break;
-      }
+      EXPECT_EQ(faulted, expected);
     }
-    // Every kind of call a save makes failed at least once; the removal
-    // of the temporary file runs only after a failure, so only a fault that
-    // stays armed reaches it.
-    std::set<FileCall> expected{
-        FileCall::Create, FileCall::Seek, FileCall::Write,  FileCall::Position,
-        FileCall::Flush,  FileCall::Map,  FileCall::Replace};
-    if (mode == FaultMode::FromThenOn) expected.insert(FileCall::Remove);
-    EXPECT_EQ(faulted, expected) << modeName;
   }
 }
 

@@ -53,7 +53,7 @@ TEST(GameFileName, NamesTheFileAfterTheSanitisedPlayer) {
   };
   for (const Case& c : cases) {
     char out[kPathSize];
-    gameFileName(out, sizeof out, c.player);
+    gameFileName(out, sizeof out, c.player, nullptr);
     EXPECT_STREQ(out, c.expected);
   }
 }
@@ -64,7 +64,7 @@ TEST(GameFileName, CutsALongNameToFitTheBuffer) {
   const std::string letters(300, 'b');
   char out[kPathSize + 8];
   memset(out, '#', sizeof out);
-  gameFileName(out, kPathSize, letters.c_str());
+  gameFileName(out, kPathSize, letters.c_str(), nullptr);
   std::string name(out);
   EXPECT_EQ(name, "RUvoreViv_" + std::string(245, 'b') + ".sav");
   EXPECT_EQ(name.size(), kPathSize - 1);
@@ -73,14 +73,42 @@ TEST(GameFileName, CutsALongNameToFitTheBuffer) {
   // Names that differ only beyond the cut share a file.
   std::string longer = letters + "cc";
   char other[kPathSize];
-  gameFileName(other, kPathSize, longer.c_str());
+  gameFileName(other, kPathSize, longer.c_str(), nullptr);
   EXPECT_STREQ(other, out);
+}
+
+// In a library directory the whole path fits 259 characters: the name is
+// cut by what the directory and its separator take, down to no letter at
+// all; a directory that leaves no room for the pattern gets the empty text.
+TEST(GameFileName, CutsALongNameToFitTheDirectoryToo) {
+  const std::string letters(300, 'b');
+  struct Case {
+    size_t directory;
+    const char* expectedLetters;  // null: the empty text
+  } cases[] = {{1, nullptr}, {100, nullptr}, {243, "b"},
+               {244, ""},    {245, nullptr}, {400, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    std::string directory(c.directory, 'd');
+    char out[kPathSize];
+    gameFileName(out, sizeof out, letters.c_str(), directory.c_str());
+    if (c.directory < 200) {
+      // The whole path takes all 259 characters.
+      EXPECT_EQ(directory.size() + 1 + strlen(out), 259u) << out;
+      EXPECT_EQ(std::string(out, 10), "RUvoreViv_");
+    } else if (c.expectedLetters != nullptr) {
+      EXPECT_EQ(std::string(out),
+                "RUvoreViv_" + std::string(c.expectedLetters) + ".sav");
+    } else {
+      EXPECT_STREQ(out, "");
+    }
+  }
 }
 
 TEST(GameFileName, ABufferTooSmallForThePatternGetsTheEmptyText) {
   char out[8];
   memset(out, '#', sizeof out);
-  gameFileName(out, sizeof out, "Ann");
+  gameFileName(out, sizeof out, "Ann", nullptr);
   EXPECT_STREQ(out, "");
 }
 

@@ -12,7 +12,7 @@
 namespace ruvoreviv {
 namespace {
 
-TEST(WineFailureRecord, AReadOnlyTableFileCannotBeReplaced) {
+TEST(WineFailureRecord, AReadOnlyTableFileIsLeftAlone) {
   TempDirectory directory;
   std::string target = directory.file(kTableFileName);
   HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -28,11 +28,11 @@ TEST(WineFailureRecord, AReadOnlyTableFileCannotBeReplaced) {
                               kTableFileName));
   release(table);
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(platform.lastFailure().call, PlatformCall::ReplaceFile);
+  EXPECT_EQ(platform.lastFailure().call, PlatformCall::OpenTemporaryFile);
   EXPECT_EQ(platform.lastFailure().code,
             static_cast<uint32_t>(ERROR_ACCESS_DENIED));
   std::string text = failureText(platform);
-  EXPECT_EQ(text.rfind("replaceFile: ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("openTemporaryFile: ", 0), 0u) << text;
   EXPECT_NE(text.find(" (5)"), std::string::npos) << text;
   EXPECT_EQ(text.find("unknown error"), std::string::npos) << text;
 }

@@ -1,0 +1,265 @@
+// The real library on a real disk against what a player's folder may hold:
+// files and folders the player may not write (the unprivileged cases run as
+// nobody, since the tests run as root), paths at the length limit, links
+// and FIFOs planted where the library writes or reads.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fakes/fake_platform.h"
+#include "on_disk_support.h"
+
+namespace ruvoreviv {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr char kTable[] = "RUvoreViv.sav";
+constexpr const char* kTableMagic = kSavedTableMagic;
+constexpr const char* kGameMagic = kSavedGameMagic;
+
+const struct passwd* nobody() { return getpwnam("nobody"); }
+
+mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  lstat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+uid_t ownerOf(const std::string& path) {
+  struct stat status {};
+  lstat(path.c_str(), &status);
+  return status.st_uid;
+}
+
+std::vector<std::string> saves(const std::string& library, unsigned writer,
+                               unsigned long first, unsigned long count,
+                               const char* player = "p") {
+  return {library,
+          "saves",
+          std::to_string(writer),
+          std::to_string(first),
+          std::to_string(count),
+          "10",
+          "3",
+          player};
+}
+
+// Runs save_worker to its end (at most 20 s) and returns its lines.
+std::vector<std::string> run(const std::vector<std::string>& arguments,
+                             const struct passwd* user = nullptr,
+                             const std::string& directory = "") {
+  Worker worker;
+  if (!worker.start(arguments, user, directory)) return {"cannot start"};
+  if (!worker.finishWithin(seconds(20))) worker.lines.push_back("blocked");
+  if (!worker.exitedCleanly()) {
+    worker.lines.push_back("status " + std::to_string(worker.status));
+  }
+  return worker.lines;
+}
+
+using Lines = std::vector<std::string>;
+
+// A folder of its own in the test directory, with the library in it.
+struct GameFolder {
+  GameFolder(const TempDirectory& base, const std::string& name = "game")
+      : path(base.file(name)) {
+    std::filesystem::create_directories(path);
+    chmod(path.c_str(), 0755);
+    library = installLibrary(path);
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string path;
+  std::string library;
+};
+
+TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
+  ASSERT_EQ(geteuid(), 0u) << "the unprivileged cases need root to start";
+  ASSERT_NE(nobody(), nullptr);
+  struct Case {
+    const char* what;
+    mode_t folder;
+    mode_t file;
+    bool asNobody;
+    bool saved;
+  } cases[] = {
+      {"a read-only table, saved by root", 0755, 0444, false, false},
+      {"a table the player may not write, in a folder they may", 0777, 0644,
+       true, false},
+      {"a group-writable table keeps its bits", 0755, 0664, false, true},
+      {"a private table keeps its bits", 0755, 0600, false, true},
+      {"a locked folder with a writable table: saved in place", 0755, 0666,
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory base;
+    chmod(base.path().c_str(), 0755);
+    GameFolder folder(base);
+    ASSERT_EQ(run(saves(folder.library, 0, 0, 1)), (Lines{"ready", "t 0 1"}));
+    const std::string table = folder.file(kTable);
+    chmod(table.c_str(), c.file);
+    chmod(folder.path.c_str(), c.folder);
+    const std::string before = fileContents(table);
+
+    Lines lines =
+        run(saves(folder.library, 1, 2, 1), c.asNobody ? nobody() : nullptr);
+    EXPECT_EQ(lines, (Lines{"ready", c.saved ? "t 2 1" : "t 2 0"}));
+    std::string after = fileContents(table);
+    ASSERT_TRUE(isSealed(after, kTableMagic));
+    if (c.saved) {
+      EXPECT_EQ(firstEntryName(after), "1-2");
+    } else {
+      EXPECT_TRUE(after == before)
+          << "the table changed, entry 0 now " << firstEntryName(after);
+    }
+    EXPECT_EQ(modeOf(table), c.file);
+    EXPECT_EQ(ownerOf(table), 0u);
+    EXPECT_EQ(folder.entries(), (Lines{kTable, "libruvoreviv.so"}));
+  }
+}
+
+// Where only the table was opened up to the player, a game file cannot be
+// made there: the save says so and leaves nothing behind.
+TEST(RefusedSaves, ALockedFolderTakesNoNewGameFile) {
+  ASSERT_EQ(geteuid(), 0u);
+  TempDirectory base;
+  chmod(base.path().c_str(), 0755);
+  GameFolder folder(base);
+  ASSERT_EQ(run(saves(folder.library, 0, 0, 1)), (Lines{"ready", "t 0 1"}));
+  chmod(folder.file(kTable).c_str(), 0666);
+  EXPECT_EQ(run(saves(folder.library, 1, 1, 2), nobody()),
+            (Lines{"ready", "g 1 0", "t 2 1"}));
+  EXPECT_EQ(folder.entries(), (Lines{kTable, "libruvoreviv.so"}));
+  EXPECT_EQ(firstEntryName(fileContents(folder.file(kTable))), "1-2");
+}
+
+// A folder whose table path is exactly 259 characters saves its table, and
+// a player name too long for the folder is cut so that the game saved
+// under it can be loaded again.
+TEST(RefusedSaves, EveryPathTheLibraryCanReadItCanWrite) {
+  TempDirectory base;
+  const size_t folderLength = 259 - 1 - strlen(kTable);
+  std::string folder = base.path();
+  while (folder.size() + 1 < folderLength) {
+    size_t room = folderLength - folder.size() - 1;
+    folder += "/" + std::string(std::min<size_t>(room, 200), 'd');
+  }
+  ASSERT_EQ((folder + "/" + kTable).size(), 259u);
+  std::filesystem::create_directories(folder);
+  // A short library name, so that its own path fits too.
+  std::string library = folder + "/r.so";
+  std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, library);
+  EXPECT_EQ(run(saves(library, 1, 0, 1)), (Lines{"ready", "t 0 1"}));
+  std::string table = fileContents(folder + "/" + kTable);
+  EXPECT_TRUE(isSealed(table, kTableMagic));
+  EXPECT_EQ(firstEntryName(table), "1-0");
+
+  // Folders of 100, 200 and 243 characters: in the last one the library's
+  // own path takes all 259, and one character of the name is left.
+  for (size_t length : {100, 200, 243}) {
+    SCOPED_TRACE(length);
+    ASSERT_LT(base.path().size() + 1, length);
+    std::string deep =
+        base.path() + "/" + std::string(length - base.path().size() - 1, 'e');
+    std::filesystem::create_directories(deep);
+    std::string copy = installLibrary(deep);
+    std::string player(300, 'P');
+    EXPECT_EQ(run(saves(copy, 3, 1, 1, player.c_str())),
+              (Lines{"ready", "g 1 1"}));
+    EXPECT_EQ(run({copy, "load", player}), (Lines{"ready", "loaded 1 13"}));
+  }
+}
+
+// Links and FIFOs planted at the name of the temporary file never lead the
+// save astray: the file linked to stays as it was, the save neither blocks
+// nor fails, and the planted entry is gone afterwards.
+TEST(RefusedSaves, WhatIsPlantedAtTheTemporaryNameIsNeverFollowed) {
+  struct Case {
+    const char* what;
+    int (*plant)(const char* victim, const char* at);
+  } cases[] = {
+      {"symbolic link",
+       [](const char* victim, const char* at) { return symlink(victim, at); }},
+      {"hard link",
+       [](const char* victim, const char* at) { return link(victim, at); }},
+      {"FIFO", [](const char*, const char* at) { return mkfifo(at, 0644); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory base;
+    GameFolder folder(base);
+    std::string victim = base.file("victim");
+    putContents(victim, "precious");
+    ASSERT_EQ(c.plant(victim.c_str(), folder.file("RUvoreViv.tmp").c_str()), 0);
+    ASSERT_EQ(c.plant(victim.c_str(), folder.file("RUvoreViv_p.tmp").c_str()),
+              0);
+    EXPECT_EQ(run(saves(folder.library, 1, 0, 2)),
+              (Lines{"ready", "t 0 1", "g 1 1"}));
+    EXPECT_EQ(fileContents(victim), "precious");
+    EXPECT_TRUE(isSealed(fileContents(folder.file(kTable)), kTableMagic));
+    EXPECT_TRUE(
+        isSealed(fileContents(folder.file("RUvoreViv_p.sav")), kGameMagic));
+    EXPECT_EQ(folder.entries(),
+              (Lines{kTable, "RUvoreViv_p.sav", "libruvoreviv.so"}));
+  }
+}
+
+// A FIFO where a file is read counts as a missing file: no read blocks on
+// it, and the table and game files are written as if it were not there.
+TEST(RefusedSaves, AFifoIsAMissingFileAndNeverBlocks) {
+  struct Case {
+    const char* what;
+    const char* fifo;
+    const char* regular;  // a file beside it, or null
+    std::vector<std::string> command;
+    Lines lines;
+  } cases[] = {
+      {"table",
+       kTable,
+       nullptr,
+       {"saves", "1", "0", "1", "10", "3", "p"},
+       {"ready", "t 0 1"}},
+      {"game file",
+       "RUvoreViv_p.sav",
+       nullptr,
+       {"load", "p"},
+       {"ready", "loaded 0 0"}},
+      {"configuration",
+       "RUvoreViv.ini",
+       nullptr,
+       {"look"},
+       {"ready", "looked"}},
+      {"companion",
+       "RUvoreViv.ini.crc",
+       "RUvoreViv.ini",
+       {"look"},
+       {"ready", "looked"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory base;
+    GameFolder folder(base);
+    ASSERT_EQ(mkfifo(folder.file(c.fifo).c_str(), 0644), 0);
+    if (c.regular != nullptr) {
+      putContents(folder.file(c.regular), "VOvoraUrl=http://a/\n");
+    }
+    std::vector<std::string> arguments{folder.library};
+    arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+    // In the folder, so that the configuration is looked for there first.
+    EXPECT_EQ(run(arguments, nullptr, folder.path), c.lines);
+    if (c.fifo == kTable) {
+      EXPECT_TRUE(isSealed(fileContents(folder.file(kTable)), kTableMagic));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ruvoreviv

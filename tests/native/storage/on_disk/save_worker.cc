@@ -1,0 +1,120 @@
+// A game for the tests that run several of them at once, kill them, or
+// run them as another user. It loads the library from the path given and
+// calls KVVOvoraInit (writing "ready" to its standard output once the table
+// is loaded), then one command:
+//
+//   save_worker <library> saves <writer 0-9> <first k> <count, 0: until
+//               killed> <entries per level> <levels> <player>
+//     saves, alternately, the table (entry 0 of level 0 renamed
+//     "<writer>-<k>", at even k) and the game in progress (score
+//     10 * k + writer, at odd k) under the player's name, and after each
+//     save writes "t <k> <result>" or "g <k> <result>", result 1 for true;
+//   save_worker <library> load <player>
+//     loads the player's game and writes "loaded <result> <score>";
+//   save_worker <library> look
+//     makes the go-online page request and writes "looked".
+//
+// It ends with _exit, so that the library's unload handling writes nothing
+// that the lines do not report.
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ruvoreviv.h"
+
+namespace {
+
+void say(const char* text) {
+  size_t length = strlen(text);
+  while (length > 0) {
+    ssize_t written = write(STDOUT_FILENO, text, length);
+    if (written <= 0) _exit(3);
+    text += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+template <typename Function>
+Function bound(void* library, const char* name) {
+  void* symbol = dlsym(library, name);
+  if (symbol == nullptr) {
+    fprintf(stderr, "save_worker: no export %s\n", name);
+    _exit(2);
+  }
+  return reinterpret_cast<Function>(symbol);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: save_worker <library> saves|load|look ...\n");
+    return 2;
+  }
+  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    fprintf(stderr, "save_worker: %s\n", dlerror());
+    return 2;
+  }
+  auto init = bound<decltype(&KVVOvoraInit)>(library, "KVVOvoraInit");
+  std::string command = argv[2];
+  char line[64];
+
+  if (command == "saves" && argc == 9) {
+    unsigned writer = static_cast<unsigned>(atoi(argv[3]));
+    unsigned long first = strtoul(argv[4], nullptr, 10);
+    unsigned long count = strtoul(argv[5], nullptr, 10);
+    const char* player = argv[8];
+    auto nameSet =
+        bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet");
+    auto gameNew =
+        bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew");
+    auto scoreAdd =
+        bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd");
+    auto gameSave =
+        bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave");
+    init(static_cast<uint32_t>(strtoul(argv[6], nullptr, 10)),
+         static_cast<uint32_t>(strtoul(argv[7], nullptr, 10)), "Fresh");
+    say("ready\n");
+    for (unsigned long k = first; count == 0 || k < first + count; ++k) {
+      bool saved;
+      if (k % 2 == 0) {
+        char name[32];
+        snprintf(name, sizeof name, "%u-%lu", writer, k);
+        saved = nameSet(0, name, 0);
+      } else {
+        gameNew(0);
+        scoreAdd(static_cast<int32_t>(10 * k + writer));
+        saved = gameSave(player);
+      }
+      snprintf(line, sizeof line, "%c %lu %d\n", k % 2 == 0 ? 't' : 'g', k,
+               saved ? 1 : 0);
+      say(line);
+    }
+  } else if (command == "load" && argc == 4) {
+    auto gameLoad =
+        bound<decltype(&KVVOvoraGameLoad)>(library, "KVVOvoraGameLoad");
+    auto scoreGet =
+        bound<decltype(&KVVOvoraGameScoreGet)>(library, "KVVOvoraGameScoreGet");
+    init(10, 3, "Fresh");
+    say("ready\n");
+    bool loaded = gameLoad(0, argv[3]);
+    snprintf(line, sizeof line, "loaded %d %d\n", loaded ? 1 : 0,
+             static_cast<int>(scoreGet()));
+    say(line);
+  } else if (command == "look" && argc == 3) {
+    auto look = bound<decltype(&KVVOvoraLook)>(library, "KVVOvoraLook");
+    init(10, 3, "Fresh");
+    say("ready\n");
+    look();
+    say("looked\n");
+  } else {
+    fprintf(stderr, "save_worker: unknown command or arguments\n");
+    return 2;
+  }
+  _exit(0);
+}
