@@ -37,12 +37,19 @@ class MemoryFilePlatform : public PlatformWrapper {
     region->file = 1;
     return true;
   }
-  void unmapFile(MappedRegion* region) override {
+  bool unmapFile(MappedRegion* region) override {
     delete[] region->view;
     *region = MappedRegion{};
+    return true;
   }
   // Nothing is written by the readers; a write would be a finding.
   FileHandle createFile(const char*, CreateMode) override { __builtin_trap(); }
+  FileHandle openTemporaryFile(const char*, const char*, OpenRefusal*) override {
+    __builtin_trap();
+  }
+  FileHandle openForRewrite(const char*, OpenRefusal*) override {
+    __builtin_trap();
+  }
   bool replaceFile(const char*, const char*) override { __builtin_trap(); }
   bool removeFile(const char*) override { __builtin_trap(); }
 
