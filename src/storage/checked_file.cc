@@ -5,6 +5,7 @@
 #include "common/little_endian.h"
 #include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
+#include "storage/whole_file.h"
 
 namespace ruvoreviv {
 namespace {
@@ -25,20 +26,6 @@ bool verify(const MappedFile& holder, const char magic[4]) {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-// The temporary file, held by this writer from its creation on, takes the
-// target's place only once it is on the disk. Removed on failure while
-// still held, it is still this writer's own.
-bool replaceThroughTemporary(Platform& platform, FileHandle file,
-                             const char* temporary, const char* path,
-                             const uint8_t* image, uint32_t length) {
-  bool moved = platform.writeFile(file, image, length) &&
-               platform.flushFile(file) &&
-               platform.replaceFile(temporary, path);
-  if (!moved) platform.removeFile(temporary);
-  platform.closeFile(file);
-  return moved && platform.flushFolder(path);
-}
 
 bool rewriteInPlace(Platform& platform, const char* path, const uint8_t* image,
                     uint32_t length) {
@@ -106,10 +93,8 @@ bool writeCheckedFile(Platform& platform, const char* directory,
   storeLittleEndian(image + kFileSizeOffset, length);
 
   OpenRefusal refusal;
-  FileHandle file = platform.openTemporaryFile(temporary, path, &refusal);
-  if (file != 0) {
-    return replaceThroughTemporary(platform, file, temporary, path, image,
-                                   length);
+  if (replaceWholeFile(platform, temporary, path, image, length, &refusal)) {
+    return true;
   }
   return refusal == OpenRefusal::FolderRefuses &&
          rewriteInPlace(platform, path, image, length);

@@ -15,6 +15,7 @@
 #include "ruvoreviv/commands.h"
 #include "ruvoreviv/text_output.h"
 #include "storage/mapped_file.h"
+#include "storage/whole_file.h"
 
 namespace ruvoreviv::tools {
 namespace {
@@ -56,6 +57,25 @@ int cannot(const char* step, const std::string& path, Platform& platform) {
   return 2;
 }
 
+// The step of replaceWholeFile that failed, on the file it failed on.
+int cannotWrite(OpenRefusal refusal, const std::string& temporary,
+                const std::string& companion, Platform& platform) {
+  if (refusal == OpenRefusal::ReadOnly) {
+    return cannot("replace", companion, platform);
+  }
+  if (refusal != OpenRefusal::None) {
+    return cannot("create", temporary, platform);
+  }
+  switch (platform.lastFailure().call) {
+    case PlatformCall::ReplaceFile:
+      return cannot("replace", companion, platform);
+    case PlatformCall::FlushFolder:
+      return cannot("flush the folder of", companion, platform);
+    default:
+      return cannot("write", temporary, platform);
+  }
+}
+
 std::string reason(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return "does not exist";
@@ -92,22 +112,16 @@ int sign(const std::string& path) {
   uint32_t checksum = checksumOf(bytes);
   uint8_t word[4];
   storeLittleEndian(word, checksum);
-  // Written beside the companion, flushed, then moved over it, through the
-  // library's own platform, which tells why a step fails.
+  // Written through a temporary file of this process's own beside the
+  // companion, then moved over it, through the library's own platform,
+  // which tells why a step fails.
   std::string companion = path + ".crc";
   std::string temporary = companion + ".tmp";
   Platform& platform = systemPlatform();
-  FileHandle file =
-      platform.createFile(temporary.c_str(), CreateMode::DataFile);
-  if (file == 0) return cannot("create", temporary, platform);
-  bool written =
-      platform.writeFile(file, word, sizeof word) && platform.flushFile(file);
-  platform.closeFile(file);
-  if (!written || !platform.replaceFile(temporary.c_str(), companion.c_str())) {
-    int status = written ? cannot("replace", companion, platform)
-                         : cannot("write", temporary, platform);
-    platform.removeFile(temporary.c_str());
-    return status;
+  OpenRefusal refusal = OpenRefusal::None;
+  if (!replaceWholeFile(platform, temporary.c_str(), companion.c_str(), word,
+                        sizeof word, &refusal)) {
+    return cannotWrite(refusal, temporary, companion, platform);
   }
   printf("%s: %s, the checksum of %zu bytes of %s\n", companion.c_str(),
          hex32(checksum).c_str(), bytes.size(), path.c_str());

@@ -14,6 +14,7 @@
 // name can be "." or "..". A value is a file in its key's directory named
 // "=" and the value name, encoded the same way ("=" alone for the default
 // value): 4 bytes of type (little-endian) followed by the value's bytes.
+// Anything else at that name (a link, a FIFO, a directory) is no value.
 // Each value is written to a temporary file in the same directory, forced
 // to the disk and renamed over the old one, so that a reader sees the old
 // or the new value, never a torn one. A temporary file is named
@@ -250,15 +251,27 @@ RegistryStatus PosixPlatform::registryQuery(RegistryHandle key,
   if (key == 0 || size == nullptr || !valueFileName(name, fileName)) {
     return RegistryStatus::Failed;
   }
-  int fd = openat(handleToFd(key), fileName, O_RDONLY | O_CLOEXEC);
+  // Without waiting (a FIFO would wait for a writer) and never through a
+  // link: only a regular file of the key's own is a value.
+  int fd = openat(handleToFd(key), fileName,
+                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    return errno == ENOENT ? RegistryStatus::NotFound : RegistryStatus::Failed;
+    return errno == ENOENT || errno == ELOOP ? RegistryStatus::NotFound
+                                             : RegistryStatus::Failed;
   }
   struct stat info;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return RegistryStatus::Failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return RegistryStatus::NotFound;
+  }
   uint8_t header[4];
   RegistryStatus status = RegistryStatus::Failed;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 4 &&
-      info.st_size - 4 <= kMaximumValueSize && readAll(fd, header, 4, 0)) {
+  if (info.st_size >= 4 && info.st_size - 4 <= kMaximumValueSize &&
+      readAll(fd, header, 4, 0)) {
     uint32_t valueSize = static_cast<uint32_t>(info.st_size - 4);
     uint32_t valueType = header[0] | static_cast<uint32_t>(header[1]) << 8 |
                          static_cast<uint32_t>(header[2]) << 16 |
@@ -294,8 +307,8 @@ bool PosixPlatform::registrySet(RegistryHandle key, const char* name,
   char temporary[64];
   snprintf(temporary, sizeof temporary, "%s%08X.%ld.%u", kTempPrefix, hash,
            static_cast<long>(getpid()), ++counter);
-  int fd = openat(directory, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  0644);
+  int fd = openat(directory, temporary,
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const uint8_t header[4] = {
       static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8),

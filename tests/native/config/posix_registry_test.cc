@@ -168,6 +168,64 @@ TEST(PosixRegistryTest, NamesStayInsideTheStore) {
   }
 }
 
+// Only a regular file at a value's name is a value: a FIFO planted there
+// reads as missing at once rather than waiting for a writer, and a link is
+// not followed, not even to another value of the key. Reads run in a child
+// under an alarm, so that one that waits fails instead of hanging. A write
+// then replaces what was planted, and a link's target stays as it was.
+TEST(PosixRegistryTest, AValueFileThatIsNoRegularFileIsMissing) {
+  struct Planted {
+    const char* what;
+    std::function<int(const std::string&)> plant;
+    bool writable;
+  };
+  const Planted cases[] = {
+      {"a FIFO", [](const std::string& at) { return mkfifo(at.c_str(), 0644); },
+       true},
+      {"a link to another value",
+       [](const std::string& at) { return symlink("=other", at.c_str()); },
+       true},
+      {"a directory",
+       [](const std::string& at) { return mkdir(at.c_str(), 0755); }, false},
+  };
+  for (const Planted& c : cases) {
+    RegistryStores stores;
+    ASSERT_TRUE(writeValue(RegistryRoot::LocalMachine, kSubkey, "Other",
+                           kRegistryString, "other"));
+    const std::string key =
+        stores.system.file("ruvoreviv/registry/software/zuzodezavar/dirozizer");
+    ASSERT_EQ(0, c.plant(key + "/=dmark")) << c.what;
+    bool missing = inChildProcess([] {
+      alarm(5);
+      Platform& platform = systemPlatform();
+      RegistryHandle key = 0;
+      if (!platform.registryOpenOrCreate(RegistryRoot::LocalMachine, kSubkey,
+                                         &key)) {
+        return false;
+      }
+      char data[16];
+      uint32_t size = sizeof data;
+      bool sized = platform.registryQuery(key, "DMark", nullptr, nullptr,
+                                          &size) == RegistryStatus::NotFound;
+      bool read = platform.registryQuery(key, "DMark", nullptr, data, &size) ==
+                  RegistryStatus::NotFound;
+      platform.registryClose(key);
+      return sized && read;
+    });
+    EXPECT_TRUE(missing) << c.what;
+    if (!c.writable) continue;
+    ASSERT_TRUE(writeValue(RegistryRoot::LocalMachine, kSubkey, "DMark",
+                           kRegistryString, "mark"))
+        << c.what;
+    EXPECT_EQ(readValue(RegistryRoot::LocalMachine, kSubkey, "DMark").bytes,
+              "mark")
+        << c.what;
+    EXPECT_EQ(readValue(RegistryRoot::LocalMachine, kSubkey, "Other").bytes,
+              "other")
+        << c.what;
+  }
+}
+
 std::vector<std::string> temporaries(const std::string& key) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(key)) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -398,19 +400,61 @@ TEST_F(ToolTest, SignRefusesWhatTheLibraryNeverAccepts) {
   EXPECT_EQ(2, tool({"sign-config", directory.file("missing.ini")}).status);
 }
 
-// A companion that cannot be replaced (here a directory stands in its
-// place): the step, the file and the system's reason, and nothing left over.
+// A companion that cannot be replaced (a directory stands in its place, or
+// it is read-only): the step, the file and the system's reason, the
+// companion as it was, and nothing left over.
 TEST_F(ToolTest, SignTellsWhyTheCompanionCannotBeWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> prepare;
+    int error;
+  };
+  const Case cases[] = {
+      {"a directory",
+       [](const std::string& companion) {
+         std::filesystem::create_directory(companion);
+       },
+       EISDIR},
+      {"a read-only file",
+       [](const std::string& companion) {
+         writeFile(companion, "old!");
+         chmod(companion.c_str(), 0444);
+       },
+       EACCES},
+  };
+  for (const Case& c : cases) {
+    TempDirectory folder;
+    std::string ini = folder.file("RUvoreViv.ini");
+    writeFile(ini, "GName = demo\r\n");
+    c.prepare(ini + ".crc");
+    ToolRun run = tool({"sign-config", ini});
+    EXPECT_EQ(2, run.status) << c.what;
+    EXPECT_NE(std::string::npos,
+              run.err.find("cannot replace " + ini + ".crc: " +
+                           strerror(c.error) + " (" + std::to_string(c.error) +
+                           ")"))
+        << c.what << ": " << run.err;
+    if (c.error == EACCES) {
+      EXPECT_EQ("old!", readFile(ini + ".crc")) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(ini + ".crc.tmp")) << c.what;
+  }
+}
+
+// A link planted at the temporary file's name is removed, not written
+// through: what it points at stays as it was, and the companion is written.
+TEST_F(ToolTest, SignNeverWritesThroughALinkAtTheTemporaryName) {
   std::string ini = directory.file("RUvoreViv.ini");
   writeFile(ini, "GName = demo\r\n");
-  std::filesystem::create_directory(ini + ".crc");
+  std::string victim = directory.file("victim");
+  writeFile(victim, "keep me");
+  ASSERT_EQ(0, symlink(victim.c_str(), (ini + ".crc.tmp").c_str()));
   ToolRun run = tool({"sign-config", ini});
-  EXPECT_EQ(2, run.status);
-  EXPECT_NE(std::string::npos,
-            run.err.find("cannot replace " + ini + ".crc: " + strerror(EISDIR) +
-                         " (" + std::to_string(EISDIR) + ")"))
-      << run.err;
-  EXPECT_FALSE(std::filesystem::exists(ini + ".crc.tmp"));
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("keep me", readFile(victim));
+  EXPECT_EQ(4u, readFile(ini + ".crc").size());
+  EXPECT_FALSE(std::filesystem::is_symlink(ini + ".crc.tmp"));
+  EXPECT_EQ(0, tool({"sign-config", "--check", ini}).status);
 }
 
 class VerifyPayloadTest : public ToolTest {
