@@ -15,7 +15,7 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
       !buildPageLocation(platform, path, address)) {
     return false;
   }
-  FileHandle file = platform.createFile(path, CreateMode::PageFile);
+  FileHandle file = platform.createFile(path);
   if (file == 0) return false;
   ByteBuffer page;
   expand(templateBytes, templateLength, appendToBuffer, &page, table, rowCount,

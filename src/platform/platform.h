@@ -39,13 +39,6 @@ struct MappedRegion {
   MapMode mode;
 };
 
-// How createFile opens a file for writing. Both empty an existing file
-// (CREATE_ALWAYS), ask for write access and let others read meanwhile.
-enum class CreateMode : uint32_t {
-  DataFile,  // random-access hint; files of the ruvoreviv tool
-  PageFile,  // sequential-scan hint; the page file, never through a link
-};
-
 // Why a file that is to be written whole could not be opened for it.
 enum class OpenRefusal : uint32_t {
   None,
@@ -137,8 +130,10 @@ class Platform {
   // region empty; false when writing back or releasing failed. Harmless on
   // an empty region.
   virtual bool unmapFile(MappedRegion* region) = 0;
-  // Creates or empties a file for writing; 0 on failure.
-  virtual FileHandle createFile(const char* path, CreateMode mode) = 0;
+  // Creates or empties a file for writing with a sequential-scan hint,
+  // letting others read meanwhile (the page file; on POSIX never through a
+  // link); 0 on failure.
+  virtual FileHandle createFile(const char* path) = 0;
 
   // A file written whole (the table, a game file) goes through a temporary
   // file beside it:

@@ -24,8 +24,8 @@ class PlatformWrapper : public Platform {
   bool unmapFile(MappedRegion* region) override {
     return target_->unmapFile(region);
   }
-  FileHandle createFile(const char* path, CreateMode mode) override {
-    return target_->createFile(path, mode);
+  FileHandle createFile(const char* path) override {
+    return target_->createFile(path);
   }
   bool writeFile(FileHandle file, const void* bytes, uint32_t count) override {
     return target_->writeFile(file, bytes, count);

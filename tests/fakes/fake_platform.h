@@ -263,9 +263,9 @@ class FakePlatform : public PlatformWrapper {
     bool fault = injectFault(FileCall::Unmap);
     return PlatformWrapper::unmapFile(region) && !fault;
   }
-  FileHandle createFile(const char* path, CreateMode mode) override {
+  FileHandle createFile(const char* path) override {
     if (injectFault(FileCall::Create)) return 0;
-    return PlatformWrapper::createFile(path, mode);
+    return PlatformWrapper::createFile(path);
   }
   FileHandle openTemporaryFile(const char* temporary, const char* target,
                                OpenRefusal* refusal) override {

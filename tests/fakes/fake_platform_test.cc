@@ -17,7 +17,7 @@ TEST(FakePlatform, CountdownFailsTheNthFileCallOnceOrFromThenOn) {
   for (FaultMode mode : {FaultMode::Once, FaultMode::FromThenOn}) {
     FakePlatform fake;
     fake.failFileCall(2, mode);
-    FileHandle file = fake.createFile(path.c_str(), CreateMode::DataFile);
+    FileHandle file = fake.createFile(path.c_str());
     ASSERT_NE(file, 0u);
     EXPECT_FALSE(fake.writeFile(file, "ab", 2));
     EXPECT_EQ(fake.writeFile(file, "cd", 2), mode == FaultMode::Once);

@@ -43,7 +43,7 @@ class MemoryFilePlatform : public PlatformWrapper {
     return true;
   }
   // Nothing is written by the readers; a write would be a finding.
-  FileHandle createFile(const char*, CreateMode) override { __builtin_trap(); }
+  FileHandle createFile(const char*) override { __builtin_trap(); }
   FileHandle openTemporaryFile(const char*, const char*, OpenRefusal*) override {
     __builtin_trap();
   }

@@ -150,17 +150,14 @@ bool PosixPlatform::unmapFile(MappedRegion* region) {
   return released;
 }
 
-FileHandle PosixPlatform::createFile(const char* path, CreateMode mode) {
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-  if (mode == CreateMode::PageFile) flags |= O_NOFOLLOW;
-  int fd = open(path, flags, 0644);
+FileHandle PosixPlatform::createFile(const char* path) {
+  int fd =
+      open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     failed(PlatformCall::CreateFile);
     return 0;
   }
-  if (mode == CreateMode::PageFile) {
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return handleOf(fd);
 }
 

@@ -89,18 +89,16 @@ bool Win32Platform::unmapFile(MappedRegion* region) {
   return released;
 }
 
-FileHandle Win32Platform::createFile(const char* path, CreateMode mode) {
+FileHandle Win32Platform::createFile(const char* path) {
   // Windows refuses to replace a read-only file; a process that could write
   // it all the same (wine run by root) is held to that too.
   if (isReadOnly(path)) {
     failedWith(PlatformCall::CreateFile, ERROR_ACCESS_DENIED);
     return 0;
   }
-  DWORD hint = mode == CreateMode::PageFile ? FILE_FLAG_SEQUENTIAL_SCAN
-                                            : FILE_FLAG_RANDOM_ACCESS;
-  FileHandle file =
-      fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | hint, nullptr));
+  FileHandle file = fileOf(
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file == 0) failed(PlatformCall::CreateFile);
   return file;
 }

@@ -15,7 +15,7 @@ class Win32Platform final : public Platform {
   bool userName(char out[32]) override;
   bool mapFile(const char* path, MapMode mode, MappedRegion* region) override;
   bool unmapFile(MappedRegion* region) override;
-  FileHandle createFile(const char* path, CreateMode mode) override;
+  FileHandle createFile(const char* path) override;
   bool writeFile(FileHandle file, const void* bytes, uint32_t count) override;
   FileHandle openTemporaryFile(const char* temporary, const char* target,
                                OpenRefusal* refusal) override;
