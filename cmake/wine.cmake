@@ -51,7 +51,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
 
 add_library(ruvoreviv_wine_test_support INTERFACE)
 target_include_directories(ruvoreviv_wine_test_support INTERFACE
-  ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(ruvoreviv_wine_test_support INTERFACE GTest::gtest_main)
 
 set(wine_fixture_script ${CMAKE_CURRENT_LIST_DIR}/wine-fixture.sh)

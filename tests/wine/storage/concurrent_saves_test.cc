@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/save_rounds.h"
 #include "support/saved_file_checks.h"
 #include "wine/library_under_test.h"
 
@@ -131,20 +132,6 @@ struct Worker {
   }
 };
 
-std::vector<std::string> workerArguments(const std::string& library,
-                                         unsigned writer, unsigned long first,
-                                         unsigned long count,
-                                         const char* player) {
-  return {library,
-          "saves",
-          std::to_string(writer),
-          std::to_string(first),
-          std::to_string(count),
-          "100",
-          "10",
-          player};
-}
-
 // What the directory holds besides the library and its two files.
 std::vector<std::string> strangers(const ScratchDirectory& directory,
                                    const std::string& game) {
@@ -172,7 +159,7 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   const unsigned long saves = 300;
   {
     Worker seed;
-    ASSERT_TRUE(seed.start(workerArguments(library, 0, 0, 2, "shared")));
+    ASSERT_TRUE(seed.start(saveWorkerArguments(library, 0, 0, 2, "shared")));
     seed.finish();
     ASSERT_EQ(outcomeOf(seed.lines).saved, 2u);
   }
@@ -191,8 +178,9 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   unsigned libraryReads = 0, freshTables = 0;
 
   Worker first, second;
-  ASSERT_TRUE(first.start(workerArguments(library, 1, 2, saves, "shared")));
-  ASSERT_TRUE(second.start(workerArguments(library, 2, 2, saves, "shared")));
+  ASSERT_TRUE(first.start(saveWorkerArguments(library, 1, 2, saves, "shared")));
+  ASSERT_TRUE(
+      second.start(saveWorkerArguments(library, 2, 2, saves, "shared")));
   ConcurrentReadCheck reader;
   for (unsigned poll = 0; first.running() || second.running(); ++poll) {
     reader.table(readShared(directory.file(kTable)));
@@ -246,7 +234,7 @@ TEST(TerminatedSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
       break;
     Worker worker;
     ASSERT_TRUE(
-        worker.start(workerArguments(library, 1, files.next, 0, "kill")));
+        worker.start(saveWorkerArguments(library, 1, files.next, 0, "kill")));
     worker.collect(true);
     Sleep(delayMilliseconds(random));
     worker.finish(true);
@@ -261,7 +249,8 @@ TEST(TerminatedSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
   }
 
   Worker last;
-  ASSERT_TRUE(last.start(workerArguments(library, 1, files.next, 2, "kill")));
+  ASSERT_TRUE(
+      last.start(saveWorkerArguments(library, 1, files.next, 2, "kill")));
   last.finish();
   EXPECT_EQ(outcomeOf(last.lines).saved, 2u);
   EXPECT_EQ(strangers(directory, gameName), std::vector<std::string>{});

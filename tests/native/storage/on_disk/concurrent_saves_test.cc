@@ -16,6 +16,7 @@
 
 #include "fakes/fake_platform.h"
 #include "on_disk_support.h"
+#include "support/save_rounds.h"
 
 namespace ruvoreviv {
 namespace {
@@ -28,20 +29,6 @@ unsigned long setting(const char* name, unsigned long fallback) {
                                             : fallback;
 }
 
-std::vector<std::string> workerArguments(const std::string& library,
-                                         unsigned writer, unsigned long first,
-                                         unsigned long count,
-                                         const char* player) {
-  return {library,
-          "saves",
-          std::to_string(writer),
-          std::to_string(first),
-          std::to_string(count),
-          "100",
-          "10",
-          player};
-}
-
 TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   TempDirectory directory;
   const std::string library = installLibrary(directory.path());
@@ -51,15 +38,16 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   // Both files exist, sealed, before the writers start.
   {
     Worker seed;
-    ASSERT_TRUE(seed.start(workerArguments(library, 0, 0, 2, "shared")));
+    ASSERT_TRUE(seed.start(saveWorkerArguments(library, 0, 0, 2, "shared")));
     seed.finish();
     ASSERT_TRUE(seed.exitedCleanly());
     ASSERT_EQ(outcomeOf(seed.lines).saved, 2u);
   }
 
   Worker first, second;
-  ASSERT_TRUE(first.start(workerArguments(library, 1, 2, saves, "shared")));
-  ASSERT_TRUE(second.start(workerArguments(library, 2, 2, saves, "shared")));
+  ASSERT_TRUE(first.start(saveWorkerArguments(library, 1, 2, saves, "shared")));
+  ASSERT_TRUE(
+      second.start(saveWorkerArguments(library, 2, 2, saves, "shared")));
   ConcurrentReadCheck reader;
   while (first.running() || second.running()) {
     reader.table(fileContents(directory.file(kTable)));
@@ -118,7 +106,7 @@ TEST(KilledSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
     }
     Worker worker;
     ASSERT_TRUE(
-        worker.start(workerArguments(library, 1, files.next, 0, "kill")));
+        worker.start(saveWorkerArguments(library, 1, files.next, 0, "kill")));
     worker.collect(true);
     std::this_thread::sleep_for(
         std::chrono::microseconds(delayMicroseconds(random)));
@@ -140,7 +128,8 @@ TEST(KilledSaves, EveryFileIsTheLastAcknowledgedOrTheOneInFlight) {
 
   // One more process, left to finish: its saves clear what the kills left.
   Worker last;
-  ASSERT_TRUE(last.start(workerArguments(library, 1, files.next, 2, "kill")));
+  ASSERT_TRUE(
+      last.start(saveWorkerArguments(library, 1, files.next, 2, "kill")));
   last.finish();
   EXPECT_TRUE(last.exitedCleanly());
   EXPECT_EQ(outcomeOf(last.lines).saved, 2u);

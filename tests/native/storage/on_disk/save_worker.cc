@@ -5,10 +5,7 @@
 //
 //   save_worker <library> saves <writer 0-9> <first k> <count, 0: until
 //               killed> <entries per level> <levels> <player>
-//     saves, alternately, the table (entry 0 of level 0 renamed
-//     "<writer>-<k>", at even k) and the game in progress (score
-//     10 * k + writer, at odd k) under the player's name, and after each
-//     save writes "t <k> <result>" or "g <k> <result>", result 1 for true;
+//     the save rounds of support/save_rounds.h;
 //   save_worker <library> load <player>
 //     loads the player's game and writes "loaded <result> <score>";
 //   save_worker <library> look
@@ -25,6 +22,7 @@
 #include <string>
 
 #include "ruvoreviv.h"
+#include "support/save_rounds.h"
 
 namespace {
 
@@ -64,37 +62,13 @@ int main(int argc, char** argv) {
   std::string command = argv[2];
   char line[64];
 
-  if (command == "saves" && argc == 9) {
-    unsigned writer = static_cast<unsigned>(atoi(argv[3]));
-    unsigned long first = strtoul(argv[4], nullptr, 10);
-    unsigned long count = strtoul(argv[5], nullptr, 10);
-    const char* player = argv[8];
-    auto nameSet =
-        bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet");
-    auto gameNew =
-        bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew");
-    auto scoreAdd =
-        bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd");
-    auto gameSave =
-        bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave");
-    init(static_cast<uint32_t>(strtoul(argv[6], nullptr, 10)),
-         static_cast<uint32_t>(strtoul(argv[7], nullptr, 10)), "Fresh");
-    say("ready\n");
-    for (unsigned long k = first; count == 0 || k < first + count; ++k) {
-      bool saved;
-      if (k % 2 == 0) {
-        char name[32];
-        snprintf(name, sizeof name, "%u-%lu", writer, k);
-        saved = nameSet(0, name, 0);
-      } else {
-        gameNew(0);
-        scoreAdd(static_cast<int32_t>(10 * k + writer));
-        saved = gameSave(player);
-      }
-      snprintf(line, sizeof line, "%c %lu %d\n", k % 2 == 0 ? 't' : 'g', k,
-               saved ? 1 : 0);
-      say(line);
-    }
+  if (command == "saves" && argc == 3 + ruvoreviv::kSaveRoundArguments) {
+    ruvoreviv::SaveExports exports{
+        init, bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet"),
+        bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew"),
+        bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd"),
+        bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave")};
+    ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
   } else if (command == "load" && argc == 4) {
     auto gameLoad =
         bound<decltype(&KVVOvoraGameLoad)>(library, "KVVOvoraGameLoad");
