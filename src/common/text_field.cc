@@ -3,6 +3,11 @@
 #include <string.h>
 
 namespace ruvoreviv {
+namespace {
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+}  // namespace
 
 void copyField(char* field, uint32_t width, const char* text) {
   uint32_t length = text == nullptr ? 0 : fieldLength(text, width);
@@ -12,9 +17,9 @@ void copyField(char* field, uint32_t width, const char* text) {
 
 uint32_t fieldLength(const char* field, uint32_t width) {
   const void* end = memchr(field, 0, width);
-  return end == nullptr ? width
-                        : static_cast<uint32_t>(static_cast<const char*>(end) -
-                                                field);
+  return end == nullptr
+             ? width
+             : static_cast<uint32_t>(static_cast<const char*>(end) - field);
 }
 
 bool joinPath(char* out, uint32_t size, const char* directory, char separator,
@@ -40,6 +45,14 @@ bool copyText(char* out, uint32_t size, const char* text) {
     return false;
   }
   memcpy(out, text, length + 1);
+  return true;
+}
+
+bool equalsIgnoringCase(const char* a, const char* b, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    if (a[i] == '\0') return true;
+  }
   return true;
 }
 

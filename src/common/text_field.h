@@ -22,4 +22,8 @@ bool joinPath(char* out, uint32_t size, const char* directory, char separator,
 // Copies a terminated text into out; false (out empty) when it does not fit.
 bool copyText(char* out, uint32_t size, const char* text);
 
+// Compares at most count characters, or up to the end of both texts,
+// folding ASCII letters only.
+bool equalsIgnoringCase(const char* a, const char* b, uint32_t count);
+
 }  // namespace ruvoreviv

@@ -18,19 +18,8 @@ constexpr uint32_t kCaptionPrefixLength = sizeof(kCaptionPrefix) - 1;
 constexpr char kMissingConfigText[] =
     "Can't open config - missed \"ruvoreviv.ini\" file";
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-// Compares at most count characters, or up to the end of both texts.
-bool equalsIgnoringCase(const char* a, const char* b, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    if (a[i] == '\0') return true;
-  }
-  return true;
-}
-
 bool isKey(const char* key, const char* name) {
-  return equalsIgnoringCase(key, name, strlen(name) + 1);
+  return equalsIgnoringCase(key, name, static_cast<uint32_t>(strlen(name)) + 1);
 }
 
 // Decimal, after optional white space and sign; no digits give 0, and any

@@ -25,8 +25,6 @@ bool verify(const MappedFile& holder, const char magic[4]) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
 bool rewriteInPlace(Platform& platform, const char* path, const uint8_t* image,
                     uint32_t length) {
   OpenRefusal refusal;
@@ -62,12 +60,12 @@ bool temporaryPathFor(char* out, uint32_t size, const char* path) {
     return false;
   }
   char* extension = out + length - kExtensionLength;
-  bool temporaryAlready = true;
   for (uint32_t i = 0; i < kExtensionLength; ++i) {
     if (isSeparator(extension[i])) return false;
-    temporaryAlready &= lowerAscii(extension[i]) == kTemporaryExtension[i];
   }
-  if (temporaryAlready) return false;
+  if (equalsIgnoringCase(extension, kTemporaryExtension, kExtensionLength)) {
+    return false;
+  }
   memcpy(extension, kTemporaryExtension, kExtensionLength);
   return true;
 }
