@@ -174,13 +174,8 @@ void Win32Platform::closeFile(FileHandle file) {
 
 // A reader or a virus scanner holding the target makes the move fail for a
 // moment; it is tried again for about a second before giving up. A
-// read-only target is refused at once, as creating it anew would be: it
-// stays read-only however long one waits, and a process that could replace
-// it all the same (wine run by root) is held to that too.
+// read-only target never comes this far: openTemporaryFile refuses it.
 bool Win32Platform::replaceFile(const char* source, const char* target) {
-  if (isReadOnly(target)) {
-    return failedWith(PlatformCall::ReplaceFile, ERROR_ACCESS_DENIED);
-  }
   DWORD error = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (MoveFileExA(source, target,
