@@ -9,6 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
+# Every wine process is handed to the nearest reaper when it ends. Where that
+# is a PID 1 that reaps nothing (some containers), the zombies of the
+# hundreds of programs the wine tests start pile up, and under a task limit
+# a later start then fails; tini, as a subreaper, reaps them.
+if [[ -z ${RUVOREVIV_REAPED:-} ]]; then
+  RUVOREVIV_REAPED=1 exec tini -s -- bash tests/run-all.sh "$@"
+fi
 jobs=$(nproc)
 
 cmake -S . -B build/native -DRUVOREVIV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

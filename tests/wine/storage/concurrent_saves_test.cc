@@ -82,6 +82,10 @@ struct Worker {
     BOOL started =
         CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
                        nullptr, nullptr, &startup, &process);
+    if (!started) {
+      fprintf(stderr, "cannot start save_worker_win: error %lu\n",
+              GetLastError());
+    }
     CloseHandle(writeEnd);
     return started != 0;
   }
