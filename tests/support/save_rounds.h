@@ -73,19 +73,18 @@ void runSaveRounds(const SaveExports& library, const SaveRounds& rounds,
 }
 
 // The command line of a worker that runs count rounds from first on a
-// 100 x 10 table (count 0: until killed).
-inline std::vector<std::string> saveWorkerArguments(const std::string& library,
-                                                    unsigned writer,
-                                                    unsigned long first,
-                                                    unsigned long count,
-                                                    const char* player) {
+// table of entries x levels (count 0: until killed).
+inline std::vector<std::string> saveWorkerArguments(
+    const std::string& library, unsigned writer, unsigned long first,
+    unsigned long count, const char* player, unsigned entries = 100,
+    unsigned levels = 10) {
   return {library,
           "saves",
           std::to_string(writer),
           std::to_string(first),
           std::to_string(count),
-          "100",
-          "10",
+          std::to_string(entries),
+          std::to_string(levels),
           player};
 }
 

@@ -36,10 +36,7 @@ class PosixPageTest : public ::testing::Test {
     fs::create_directory(root.file("tmp"));
 
     fs::create_directory(root.file("bin"));
-    std::string recorder = root.file("bin/xdg-open");
-    writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" +
-                            root.file("opened") + "'\n");
-    fs::permissions(recorder, fs::perms::owner_all);
+    installOpener("printf '%s\\n' \"$@\" >> '" + root.file("opened") + "'\n");
     setenv("PATH", (root.file("bin") + ":" + saved_["PATH"]).c_str(), 1);
 
     fs::create_directory(root.file("lib"));
@@ -59,6 +56,12 @@ class PosixPageTest : public ::testing::Test {
     memset(&settings(), 0, sizeof(Settings));
   }
 
+  // The opener the requests find first on PATH: a shell script of body.
+  void installOpener(const std::string& body) {
+    std::string opener = root.file("bin/xdg-open");
+    writeFile(opener, "#!/bin/sh\n" + body);
+    fs::permissions(opener, fs::perms::owner_all);
+  }
   void look() { lookRequest(systemPlatform(), root.file("lib").c_str()); }
   std::string opened() { return readFile(root.file("opened")); }
   std::string privateDirectory() {
@@ -153,10 +156,7 @@ TEST_F(PosixPageTest, PlantedLinkIsNotFollowed) {
 // by the request itself, not left to a later one.
 TEST_F(PosixPageTest, RequestReapsALauncherThatExitsAfterAMoment) {
   std::string pidFile = root.file("launcher.pid");
-  std::string launcher = root.file("bin/xdg-open");
-  writeFile(launcher,
-            "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 0.3\n");
-  fs::permissions(launcher, fs::perms::owner_all);
+  installOpener("echo $$ > '" + pidFile + "'\nexec sleep 0.3\n");
   look();
   pid_t launched = static_cast<pid_t>(std::stol(readFile(pidFile)));
   EXPECT_NE(0, kill(launched, 0)) << "the launcher was not reaped";
@@ -180,16 +180,13 @@ bool becomesZombie(pid_t process) {
 // and a later request reaps it.
 TEST_F(PosixPageTest, RequestDoesNotWaitForABrowserInTheForeground) {
   std::string pidFile = root.file("launcher.pid");
-  std::string launcher = root.file("bin/xdg-open");
-  writeFile(launcher,
-            "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n");
-  fs::permissions(launcher, fs::perms::owner_all);
+  installOpener("echo $$ > '" + pidFile + "'\nexec sleep 60\n");
   look();
   pid_t running = static_cast<pid_t>(std::stol(readFile(pidFile)));
   EXPECT_EQ(0, kill(running, 0)) << "the launcher should still run";
   kill(running, SIGKILL);
   ASSERT_TRUE(becomesZombie(running));
-  writeFile(launcher, "#!/bin/sh\nexit 0\n");
+  installOpener("exit 0\n");
   look();  // reaps the killed launcher
   EXPECT_NE(0, kill(running, 0)) << "the killed launcher was not reaped";
 }

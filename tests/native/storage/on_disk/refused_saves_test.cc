@@ -7,6 +7,7 @@
 
 #include "fakes/fake_platform.h"
 #include "on_disk_support.h"
+#include "support/save_rounds.h"
 
 namespace ruvoreviv {
 namespace {
@@ -31,17 +32,11 @@ uid_t ownerOf(const std::string& path) {
   return status.st_uid;
 }
 
+// The worker on a small 10 x 3 table: these tests look at refusals.
 std::vector<std::string> saves(const std::string& library, unsigned writer,
                                unsigned long first, unsigned long count,
                                const char* player = "p") {
-  return {library,
-          "saves",
-          std::to_string(writer),
-          std::to_string(first),
-          std::to_string(count),
-          "10",
-          "3",
-          player};
+  return saveWorkerArguments(library, writer, first, count, player, 10, 3);
 }
 
 // Runs save_worker to its end (at most 20 s) and returns its lines.
