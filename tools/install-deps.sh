@@ -13,24 +13,29 @@ cd "$(dirname "$0")/.."
 task=${1:-test}
 build=(cmake g++ make python3)
 windows=(g++-mingw-w64-i686)
+# The portal's receiver, ruvoreviv-portal, which the demo posts to.
+portal=(pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
+  libcli11-dev)
 # Wine's recommended packages are relied on: its fonts, and the X input
 # libraries that the hook and window tests need. They are asked for by
 # name of the group, not left to apt's default.
 wine=(wine wine32:i386)
 case "$task" in
   demo)
-    purpose="the demo: the build tools for the Linux library, its tool and the demo game"
+    purpose="the demo: the build tools for the Linux library, its tool, the demo game and the portal's receiver"
+    build+=("${portal[@]}")
     wine=()
     ;;
   demo-wine)
-    purpose="the demo under wine: the build tools, the mingw-w64 cross compiler and wine"
-    build+=("${windows[@]}")
+    purpose="the demo under wine: the build tools, the mingw-w64 cross compiler, wine and the portal's receiver"
+    build+=("${windows[@]}" "${portal[@]}")
     ;;
   test)
     purpose="every test: native, sanitized and fuzzed builds, both Windows DLLs under wine on a virtual X display, the kit's consumers, the browser tests"
     build+=("${windows[@]}" g++-mingw-w64-x86-64 googletest libgtest-dev
       libgmock-dev libbenchmark-dev libssl-dev clang libclang-rt-14-dev lld llvm
-      pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini)
+      pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini
+      "${portal[@]}" wrk)
     wine+=(wine64)
     # Node.js and npm unless the machine has them already, from whatever
     # source.

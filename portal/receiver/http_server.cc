@@ -1,0 +1,191 @@
+#include "portal/receiver/http_server.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "portal/receiver/answers.h"
+#include "portal/receiver/clock.h"
+
+namespace ruvoreviv::portal {
+namespace {
+
+// Requests on one connection before the server closes it; high enough
+// that a portal's web server keeps its connections.
+constexpr size_t kKeepAliveRequests = 10000;
+
+// When the request being served on this thread was read; set as routing
+// starts, read by the log line.
+thread_local std::chrono::steady_clock::time_point requestStart;
+
+std::string lastHeader(const httplib::Request& request, const char* name) {
+  size_t count = request.get_header_value_count(name);
+  return count == 0 ? "" : request.get_header_value(name, count - 1);
+}
+
+HttpRequest toRequest(const httplib::Request& from) {
+  HttpRequest request;
+  request.method = from.method;
+  request.path = from.path;
+  size_t question = from.target.find('?');
+  if (question != std::string::npos) {
+    request.query = from.target.substr(question + 1);
+  }
+  request.contentType = lastHeader(from, "Content-Type");
+  request.forwardedFor = lastHeader(from, "X-Forwarded-For");
+  request.peer = from.remote_addr;
+  return request;
+}
+
+void answer(const HttpResponse& from, httplib::Response& to) {
+  to.status = from.status;
+  for (const auto& [name, value] : from.headers) to.set_header(name, value);
+  to.set_content(from.body, from.contentType.c_str());
+}
+
+// Reads the body through the library's reader, up to the bound; a body
+// announced or found larger is not read further.
+void readBody(const httplib::Request& from, const httplib::ContentReader& read,
+              HttpRequest* request) {
+  std::string length = from.get_header_value("Content-Length");
+  bool digits = !length.empty() &&
+                length.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && (length.size() > 12 || std::stoull(length) > kMaxBodyBytes)) {
+    request->bodyTooLarge = true;
+    return;
+  }
+  read([&](const char* data, size_t size) {
+    if (request->body.size() + size > kMaxBodyBytes) {
+      request->bodyTooLarge = true;
+      return false;
+    }
+    request->body.append(data, size);
+    return true;
+  });
+}
+
+void logRequest(const httplib::Request& request,
+                const httplib::Response& response) {
+  double ms = std::chrono::duration<double, std::milli>(
+                  std::chrono::steady_clock::now() - requestStart)
+                  .count();
+  // Method and path only: the query and the body (Data1) stay out.
+  fprintf(stderr, "%s %s %s %d %.3f ms\n", isoTime(systemNowMs()).c_str(),
+          loggable(request.method).c_str(), loggable(request.path).c_str(),
+          response.status, ms);
+}
+
+}  // namespace
+
+std::string loggable(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E || c == '\\') {
+      out += "\\x";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
+  // The stop signals go to one waiting thread, never to a worker in the
+  // middle of a request: they are blocked here, before any thread starts.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  httplib::Server server;
+  uint32_t threads = config.threads;
+  server.new_task_queue = [threads] {
+    return new httplib::ThreadPool(threads);
+  };
+  // Without it a keep-alive answer waits for the client's delayed ACK.
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(kKeepAliveRequests);
+  server.set_payload_max_length(kMaxBodyBytes);
+  server.set_pre_routing_handler(
+      [](const httplib::Request&, httplib::Response&) {
+        requestStart = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
+  auto plain = [&portal](const httplib::Request& from, httplib::Response& to) {
+    answer(portal.handle(toRequest(from)), to);
+  };
+  auto withBody = [&portal](const httplib::Request& from, httplib::Response& to,
+                            const httplib::ContentReader& read) {
+    HttpRequest request = toRequest(from);
+    readBody(from, read, &request);
+    answer(portal.handle(request), to);
+    // What is left of a refused body must not be read as the next request.
+    if (request.bodyTooLarge) to.set_header("Connection", "close");
+  };
+  server.Get(".*", plain);
+  server.Options(".*", plain);
+  server.Post(".*", withBody);
+  server.Put(".*", withBody);
+  server.Patch(".*", withBody);
+  server.Delete(".*", withBody);
+  // What the library refuses before a handler runs gets a page too.
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& to) {
+        if (!to.body.empty()) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        answer(refusal(to.status, "The request was not understood."), to);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server.set_logger(logRequest);
+
+  int port = config.port;
+  if (port == 0) {
+    port = server.bind_to_any_port(config.host);
+  } else if (!server.bind_to_port(config.host, port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    *error =
+        "cannot listen on " + config.host + ":" + std::to_string(config.port);
+    return false;
+  }
+  bool brackets = config.host.find(':') != std::string::npos;
+  fprintf(stderr, "ruvoreviv-portal: listening on http://%s%s%s:%d\n",
+          brackets ? "[" : "", config.host.c_str(), brackets ? "]" : "", port);
+
+  std::atomic<bool> stopped{false};
+  std::thread waiter([&] {
+    timespec tick = {0, 200 * 1000 * 1000};
+    while (!stopped) {
+      int signal = sigtimedwait(&stopSignals, nullptr, &tick);
+      if (signal == SIGTERM || signal == SIGINT) {
+        fprintf(stderr, "ruvoreviv-portal: stopping on signal %d\n", signal);
+        server.stop();
+        return;
+      }
+    }
+  });
+  // Returns once stopped, after the requests in flight were answered.
+  bool served = server.listen_after_bind();
+  stopped = true;
+  waiter.join();
+  if (!served && server.is_running()) {
+    *error = "the server stopped unexpectedly";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ruvoreviv::portal
