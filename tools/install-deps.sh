@@ -31,7 +31,7 @@ case "$task" in
     build+=("${windows[@]}" g++-mingw-w64-x86-64 googletest libgtest-dev
       libgmock-dev libbenchmark-dev libssl-dev clang libclang-rt-14-dev lld llvm
       pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini
-      mono-mcs mono-runtime luajit)
+      mono-mcs mono-runtime luajit love libgl1-mesa-dri)
     wine+=(wine64)
     # Node.js and npm unless the machine has them already, from whatever
     # source.
