@@ -7,7 +7,6 @@
 // at the end each ratio is printed from the fastest and from the median
 // repetitions, since a shared machine's noise only ever adds time.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "ruvoreviv.h"
 #include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
+#include "ruvoreviv.h"
+#include "support/loaded_library.h"
 
 namespace {
 
@@ -33,28 +33,25 @@ using ruvoreviv::TempDirectory;
 // keeps its table file.
 struct Library {
   TempDirectory directory;
-  void* handle = nullptr;
-  decltype(&KVVOvoraInit) init = nullptr;
-  decltype(&KVVOvoraGameNew) gameNew = nullptr;
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd = nullptr;
-  decltype(&KVVOvoraGameEndOk) gameEndOk = nullptr;
+  ruvoreviv::LoadedLibrary loaded{copyInto(directory)};
+  decltype(&KVVOvoraInit) init = RUVOREVIV_EXPORT(loaded, KVVOvoraInit);
+  decltype(&KVVOvoraGameNew) gameNew =
+      RUVOREVIV_EXPORT(loaded, KVVOvoraGameNew);
+  decltype(&KVVOvoraGameScoreAdd) scoreAdd =
+      RUVOREVIV_EXPORT(loaded, KVVOvoraGameScoreAdd);
+  decltype(&KVVOvoraGameEndOk) gameEndOk =
+      RUVOREVIV_EXPORT(loaded, KVVOvoraGameEndOk);
 
   Library() {
-    std::string copy = directory.file("libruvoreviv.so");
-    std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
-    handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      fprintf(stderr, "save_bench: %s\n", dlerror());
+    if (!loaded.loaded()) {
+      fprintf(stderr, "save_bench: %s\n", loaded.error().c_str());
       exit(1);
     }
-    bind(init, "KVVOvoraInit");
-    bind(gameNew, "KVVOvoraGameNew");
-    bind(scoreAdd, "KVVOvoraGameScoreAdd");
-    bind(gameEndOk, "KVVOvoraGameEndOk");
   }
-  template <typename Function>
-  void bind(Function& function, const char* name) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+  static std::string copyInto(const TempDirectory& directory) {
+    std::string copy = directory.file("libruvoreviv.so");
+    std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
+    return copy;
   }
   std::string table() const { return directory.file("RUvoreViv.sav"); }
 };

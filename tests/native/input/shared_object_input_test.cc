@@ -1,6 +1,5 @@
 // The input exports of libruvoreviv.so as a game's event loop calls them,
 // read back from the game file that the library writes beside itself.
-#include <dlfcn.h>
 #include <stdint.h>
 
 #include <filesystem>
@@ -10,33 +9,26 @@
 #include "gtest/gtest.h"
 #include "storage/file_layout.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 
 namespace {
 
 using ruvoreviv::readFile;
 using ruvoreviv::wordAt;
 
-using Init = void (*)(uint32_t, uint32_t, const char*);
-using GameNew = void (*)(uint32_t);
-using GameSave = bool (*)(const char*);
-using FInit = void (*)();
-using MouseEventAdd = void (*)(int32_t, int32_t, bool);
-using KeyDownAdd = void (*)(bool);
-
 TEST(SharedObjectInput, EventLoopFeedsTheGameInProgress) {
   ruvoreviv::TempDirectory home;
   std::string copy = home.file("libruvoreviv.so");
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
-  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << dlerror();
-  auto get = [&](const char* name) { return dlsym(library, name); };
-  auto mouse = reinterpret_cast<MouseEventAdd>(get("KVVOvoraMouseEventAdd"));
-  auto key = reinterpret_cast<KeyDownAdd>(get("KVVOvoraKeyDownAdd"));
+  ruvoreviv::LoadedLibrary library(copy);
+  ASSERT_TRUE(library.loaded()) << library.error();
+  auto mouse = RUVOREVIV_EXPORT(library, KVVOvoraMouseEventAdd);
+  auto key = RUVOREVIV_EXPORT(library, KVVOvoraKeyDownAdd);
   ASSERT_NE(mouse, nullptr);
   ASSERT_NE(key, nullptr);
 
-  reinterpret_cast<Init>(get("KVVOvoraInit"))(10, 3, nullptr);
-  reinterpret_cast<GameNew>(get("KVVOvoraGameNew"))(1);
+  RUVOREVIV_EXPORT(library, KVVOvoraInit)(10, 3, nullptr);
+  RUVOREVIV_EXPORT(library, KVVOvoraGameNew)(1);
   mouse(200, 150, false);
   mouse(203, 146, false);
   mouse(203, 146, true);  // a click where the pointer is
@@ -44,9 +36,9 @@ TEST(SharedObjectInput, EventLoopFeedsTheGameInProgress) {
   key(false);
   key(true);
   key(true);
-  ASSERT_TRUE(reinterpret_cast<GameSave>(get("KVVOvoraGameSave"))("Linux"));
-  reinterpret_cast<FInit>(get("KVVOvoraFInit"))();
-  dlclose(library);
+  ASSERT_TRUE(RUVOREVIV_EXPORT(library, KVVOvoraGameSave)("Linux"));
+  RUVOREVIV_EXPORT(library, KVVOvoraFInit)();
+  library.unload();
 
   std::string bytes = readFile(home.file("RUvoreViv_Linux.sav"));
   ASSERT_EQ(bytes.size(), ruvoreviv::kGameFileSize);

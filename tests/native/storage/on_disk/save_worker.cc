@@ -13,7 +13,6 @@
 //
 // It ends with _exit, so that the library's unload handling writes nothing
 // that the lines do not report.
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "ruvoreviv.h"
+#include "support/loaded_library.h"
 #include "support/save_rounds.h"
 
 namespace {
@@ -36,15 +36,17 @@ void say(const char* text) {
   }
 }
 
+// The export, or the end of the worker when the library lacks it.
 template <typename Function>
-Function bound(void* library, const char* name) {
-  void* symbol = dlsym(library, name);
-  if (symbol == nullptr) {
+Function required(Function function, const char* name) {
+  if (function == nullptr) {
     fprintf(stderr, "save_worker: no export %s\n", name);
     _exit(2);
   }
-  return reinterpret_cast<Function>(symbol);
+  return function;
 }
+
+#define REQUIRED_EXPORT(name) required(RUVOREVIV_EXPORT(library, name), #name)
 
 }  // namespace
 
@@ -53,27 +55,24 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: save_worker <library> saves|load|look ...\n");
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    fprintf(stderr, "save_worker: %s\n", dlerror());
+  ruvoreviv::LoadedLibrary library(argv[1]);
+  if (!library.loaded()) {
+    fprintf(stderr, "save_worker: %s\n", library.error().c_str());
     return 2;
   }
-  auto init = bound<decltype(&KVVOvoraInit)>(library, "KVVOvoraInit");
+  auto init = REQUIRED_EXPORT(KVVOvoraInit);
   std::string command = argv[2];
   char line[64];
 
   if (command == "saves" && argc == 3 + ruvoreviv::kSaveRoundArguments) {
-    ruvoreviv::SaveExports exports{
-        init, bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet"),
-        bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew"),
-        bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd"),
-        bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave")};
+    ruvoreviv::SaveExports exports{init, REQUIRED_EXPORT(KVVOvoraNameSet),
+                                   REQUIRED_EXPORT(KVVOvoraGameNew),
+                                   REQUIRED_EXPORT(KVVOvoraGameScoreAdd),
+                                   REQUIRED_EXPORT(KVVOvoraGameSave)};
     ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
   } else if (command == "load" && argc == 4) {
-    auto gameLoad =
-        bound<decltype(&KVVOvoraGameLoad)>(library, "KVVOvoraGameLoad");
-    auto scoreGet =
-        bound<decltype(&KVVOvoraGameScoreGet)>(library, "KVVOvoraGameScoreGet");
+    auto gameLoad = REQUIRED_EXPORT(KVVOvoraGameLoad);
+    auto scoreGet = REQUIRED_EXPORT(KVVOvoraGameScoreGet);
     init(10, 3, "Fresh");
     say("ready\n");
     bool loaded = gameLoad(0, argv[3]);
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
              static_cast<int>(scoreGet()));
     say(line);
   } else if (command == "look" && argc == 3) {
-    auto look = bound<decltype(&KVVOvoraLook)>(library, "KVVOvoraLook");
+    auto look = REQUIRED_EXPORT(KVVOvoraLook);
     init(10, 3, "Fresh");
     say("ready\n");
     look();
