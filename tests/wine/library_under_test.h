@@ -85,11 +85,4 @@ inline std::string copyLibraryInto(const std::string& directory) {
   return target;
 }
 
-// The exports of a loaded library by name, typed.
-template <typename Function>
-Function exportOf(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 }  // namespace wine_test

@@ -9,67 +9,47 @@
 
 #include "support/current_directory.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 #include "wine/library_under_test.h"
 
 namespace {
 
+using ruvoreviv::LoadedLibrary;
 using ruvoreviv::readFile;
 using ruvoreviv::ScopedCurrentDirectory;
 using wine_test::ScratchDirectory;
 
 // The exports of one loaded copy of the library.
 struct Library {
-  HMODULE module = nullptr;
-  void(__cdecl* init)(uint32_t, uint32_t, const char*) = nullptr;
-  void(__cdecl* finit)() = nullptr;
-  bool(__cdecl* clear)(const char*) = nullptr;
-  uint32_t(__cdecl* entriesPerLevel)() = nullptr;
-  uint32_t(__cdecl* levelCount)() = nullptr;
-  int32_t(__cdecl* valGet)(uint32_t, uint32_t) = nullptr;
-  const char*(__cdecl* nameGet)(uint32_t, uint32_t) = nullptr;
-  bool(__cdecl* nameSet)(uint32_t, const char*, uint32_t) = nullptr;
-  const char*(__cdecl* lastNameGet)() = nullptr;
-  void(__cdecl* gameNew)(uint32_t) = nullptr;
-  void(__cdecl* scoreAdd)(int32_t) = nullptr;
-  int32_t(__cdecl* scoreGet)() = nullptr;
-  bool(__cdecl* gameSave)(const char*) = nullptr;
-  bool(__cdecl* gameLoad)(uint32_t, const char*) = nullptr;
-  int32_t(__cdecl* gameEndOk)() = nullptr;
+  LoadedLibrary dll;
+  decltype(&KVVOvoraInit) init = RUVOREVIV_EXPORT(dll, KVVOvoraInit);
+  decltype(&KVVOvoraFInit) finit = RUVOREVIV_EXPORT(dll, KVVOvoraFInit);
+  decltype(&KVVOvoraClear) clear = RUVOREVIV_EXPORT(dll, KVVOvoraClear);
+  decltype(&KVVOvoraVOvoraNumbGet) entriesPerLevel =
+      RUVOREVIV_EXPORT(dll, KVVOvoraVOvoraNumbGet);
+  decltype(&KVVOvoraComplNumbGet) levelCount =
+      RUVOREVIV_EXPORT(dll, KVVOvoraComplNumbGet);
+  decltype(&KVVOvoraValGet) valGet = RUVOREVIV_EXPORT(dll, KVVOvoraValGet);
+  decltype(&KVVOvoraNameGet) nameGet = RUVOREVIV_EXPORT(dll, KVVOvoraNameGet);
+  decltype(&KVVOvoraNameSet) nameSet = RUVOREVIV_EXPORT(dll, KVVOvoraNameSet);
+  decltype(&KVVOvoraLastNameGet) lastNameGet =
+      RUVOREVIV_EXPORT(dll, KVVOvoraLastNameGet);
+  decltype(&KVVOvoraGameNew) gameNew = RUVOREVIV_EXPORT(dll, KVVOvoraGameNew);
+  decltype(&KVVOvoraGameScoreAdd) scoreAdd =
+      RUVOREVIV_EXPORT(dll, KVVOvoraGameScoreAdd);
+  decltype(&KVVOvoraGameScoreGet) scoreGet =
+      RUVOREVIV_EXPORT(dll, KVVOvoraGameScoreGet);
+  decltype(&KVVOvoraGameSave) gameSave =
+      RUVOREVIV_EXPORT(dll, KVVOvoraGameSave);
+  decltype(&KVVOvoraGameLoad) gameLoad =
+      RUVOREVIV_EXPORT(dll, KVVOvoraGameLoad);
+  decltype(&KVVOvoraGameEndOk) gameEndOk =
+      RUVOREVIV_EXPORT(dll, KVVOvoraGameEndOk);
 
-  explicit Library(const std::string& path) {
-    module = LoadLibraryA(path.c_str());
-    if (module == nullptr) return;
-    bind(init, "KVVOvoraInit");
-    bind(finit, "KVVOvoraFInit");
-    bind(clear, "KVVOvoraClear");
-    bind(entriesPerLevel, "KVVOvoraVOvoraNumbGet");
-    bind(levelCount, "KVVOvoraComplNumbGet");
-    bind(valGet, "KVVOvoraValGet");
-    bind(nameGet, "KVVOvoraNameGet");
-    bind(nameSet, "KVVOvoraNameSet");
-    bind(lastNameGet, "KVVOvoraLastNameGet");
-    bind(gameNew, "KVVOvoraGameNew");
-    bind(scoreAdd, "KVVOvoraGameScoreAdd");
-    bind(scoreGet, "KVVOvoraGameScoreGet");
-    bind(gameSave, "KVVOvoraGameSave");
-    bind(gameLoad, "KVVOvoraGameLoad");
-    bind(gameEndOk, "KVVOvoraGameEndOk");
-  }
-  ~Library() { unload(); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
+  explicit Library(const std::string& path) : dll(path) {}
 
-  bool loaded() const { return module != nullptr && gameEndOk != nullptr; }
-  void unload() {
-    if (module != nullptr) FreeLibrary(module);
-    module = nullptr;
-  }
-
- private:
-  template <typename Function>
-  void bind(Function& function, const char* name) {
-    function = wine_test::exportOf<Function>(module, name);
-  }
+  bool loaded() const { return dll.loaded() && gameEndOk != nullptr; }
+  void unload() { dll.unload(); }
 };
 
 // A copy of the DLL in a directory of its own, used from another current

@@ -6,11 +6,13 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "storage/file_layout.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 #include "wine/library_under_test.h"
 
 namespace {
@@ -21,14 +23,6 @@ using ruvoreviv::kStoredRecordSize;
 using ruvoreviv::kTableHeaderSize;
 using ruvoreviv::readFile;
 using ruvoreviv::wordAt;
-
-using InitFunction = void(__cdecl*)(uint32_t, uint32_t, const char*);
-using VoidFunction = void(__cdecl*)();
-using GameNewFunction = void(__cdecl*)(uint32_t);
-using ScoreAddFunction = void(__cdecl*)(int32_t);
-using GameEndOkFunction = int32_t(__cdecl*)();
-using GameSaveFunction = bool(__cdecl*)(const char*);
-using ValGetFunction = int32_t(__cdecl*)(uint32_t, uint32_t);
 
 // The activity fields of a stored 76-byte record.
 struct Activity {
@@ -120,24 +114,24 @@ class HooksTest : public ::testing::Test {
     ASSERT_FALSE(directory_.path().empty());
     std::string copy = wine_test::copyLibraryInto(directory_.path());
     ASSERT_FALSE(copy.empty());
-    library_ = LoadLibraryA(copy.c_str());
-    ASSERT_NE(library_, nullptr);
-    init_ = exportOf<InitFunction>("KVVOvoraInit");
-    fInit_ = exportOf<VoidFunction>("KVVOvoraFInit");
-    gameNew_ = exportOf<GameNewFunction>("KVVOvoraGameNew");
-    scoreAdd_ = exportOf<ScoreAddFunction>("KVVOvoraGameScoreAdd");
-    gameEndOk_ = exportOf<GameEndOkFunction>("KVVOvoraGameEndOk");
-    gameSave_ = exportOf<GameSaveFunction>("KVVOvoraGameSave");
-    valGet_ = exportOf<ValGetFunction>("KVVOvoraValGet");
+    library_ = std::make_unique<ruvoreviv::LoadedLibrary>(copy);
+    ASSERT_TRUE(library_->loaded()) << library_->error();
+    init_ = RUVOREVIV_EXPORT(*library_, KVVOvoraInit);
+    fInit_ = RUVOREVIV_EXPORT(*library_, KVVOvoraFInit);
+    gameNew_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameNew);
+    scoreAdd_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameScoreAdd);
+    gameEndOk_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameEndOk);
+    gameSave_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameSave);
+    valGet_ = RUVOREVIV_EXPORT(*library_, KVVOvoraValGet);
     ASSERT_TRUE(init_ && fInit_ && gameNew_ && scoreAdd_ && gameEndOk_ &&
                 gameSave_ && valGet_);
     ASSERT_TRUE(openWindow());
   }
 
   void TearDown() override {
-    if (library_ != nullptr) {
+    if (library_ != nullptr && library_->loaded()) {
       fInit_();
-      FreeLibrary(library_);
+      library_->unload();
     }
     if (window_ != nullptr) DestroyWindow(window_);
     UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
@@ -150,11 +144,6 @@ class HooksTest : public ::testing::Test {
     GetCursorPos(&tracePoint);
     tracedPath = 0;
     tracing = true;
-  }
-
-  template <typename Function>
-  Function exportOf(const char* name) {
-    return wine_test::exportOf<Function>(library_, name);
   }
 
   // A popup over the middle of the virtual desktop, in the foreground, so
@@ -284,15 +273,15 @@ class HooksTest : public ::testing::Test {
 
   static constexpr const char* kClassName = "RUvoreVivInputTest";
   wine_test::ScratchDirectory directory_{"input"};
-  HMODULE library_ = nullptr;
+  std::unique_ptr<ruvoreviv::LoadedLibrary> library_;
   HWND window_ = nullptr;
-  InitFunction init_ = nullptr;
-  VoidFunction fInit_ = nullptr;
-  GameNewFunction gameNew_ = nullptr;
-  ScoreAddFunction scoreAdd_ = nullptr;
-  GameEndOkFunction gameEndOk_ = nullptr;
-  GameSaveFunction gameSave_ = nullptr;
-  ValGetFunction valGet_ = nullptr;
+  decltype(&KVVOvoraInit) init_ = nullptr;
+  decltype(&KVVOvoraFInit) fInit_ = nullptr;
+  decltype(&KVVOvoraGameNew) gameNew_ = nullptr;
+  decltype(&KVVOvoraGameScoreAdd) scoreAdd_ = nullptr;
+  decltype(&KVVOvoraGameEndOk) gameEndOk_ = nullptr;
+  decltype(&KVVOvoraGameSave) gameSave_ = nullptr;
+  decltype(&KVVOvoraValGet) valGet_ = nullptr;
 };
 
 TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
@@ -407,8 +396,7 @@ TEST_F(HooksTest, FreeLibraryWithoutFInitTakesTheHooksAlong) {
   init(10, 3);
   gameNew_(0);
   ASSERT_TRUE(leftClick());
-  ASSERT_TRUE(FreeLibrary(library_));
-  library_ = nullptr;
+  ASSERT_TRUE(library_->unload());
   ASSERT_EQ(GetModuleHandleA(wine_test::kLibraryName), nullptr);
 
   ASSERT_TRUE(moveTo(320, 310));

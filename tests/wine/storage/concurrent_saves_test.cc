@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/loaded_library.h"
 #include "support/save_rounds.h"
 #include "support/saved_file_checks.h"
 #include "wine/library_under_test.h"
@@ -170,15 +171,12 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
 
   // The library itself reads too, with its own share mode: it waits out the
   // moment a writer still holds the file it has just moved into place, and
-  // never starts from a fresh table. It is left loaded: its unload would
-  // write the table once more.
-  HMODULE reading = LoadLibraryA(library.c_str());
-  ASSERT_NE(reading, nullptr);
-  auto init =
-      wine_test::exportOf<void(__cdecl*)(uint32_t, uint32_t, const char*)>(
-          reading, "KVVOvoraInit");
-  auto nameGet = wine_test::exportOf<const char*(__cdecl*)(uint32_t, uint32_t)>(
-      reading, "KVVOvoraNameGet");
+  // never starts from a fresh table. It stays loaded until the checks are
+  // done: its unload writes the table once more.
+  ruvoreviv::LoadedLibrary reading(library);
+  ASSERT_TRUE(reading.loaded()) << reading.error();
+  auto init = RUVOREVIV_EXPORT(reading, KVVOvoraInit);
+  auto nameGet = RUVOREVIV_EXPORT(reading, KVVOvoraNameGet);
   unsigned libraryReads = 0, freshTables = 0;
 
   Worker first, second;

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "support/loaded_library.h"
 #include "support/save_rounds.h"
 
 namespace {
@@ -23,15 +24,17 @@ void say(const char* text) {
             static_cast<DWORD>(strlen(text)), &written, nullptr);
 }
 
+// The export, or the end of the worker when the library lacks it.
 template <typename Function>
-Function bound(HMODULE library, const char* name) {
-  FARPROC found = GetProcAddress(library, name);
-  if (found == nullptr) {
+Function required(Function function, const char* name) {
+  if (function == nullptr) {
     fprintf(stderr, "save_worker_win: no export %s\n", name);
     ExitProcess(2);
   }
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+  return function;
 }
+
+#define REQUIRED_EXPORT(name) required(RUVOREVIV_EXPORT(library, name), #name)
 
 }  // namespace
 
@@ -43,18 +46,16 @@ int main(int argc, char** argv) {
             "<entries> <levels> <player>\n");
     return 2;
   }
-  HMODULE library = LoadLibraryA(argv[1]);
-  if (library == nullptr) {
-    fprintf(stderr, "save_worker_win: cannot load %s (%lu)\n", argv[1],
-            GetLastError());
+  ruvoreviv::LoadedLibrary library(argv[1]);
+  if (!library.loaded()) {
+    fprintf(stderr, "save_worker_win: cannot load %s (%s)\n", argv[1],
+            library.error().c_str());
     return 2;
   }
   ruvoreviv::SaveExports exports{
-      bound<decltype(&KVVOvoraInit)>(library, "KVVOvoraInit"),
-      bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet"),
-      bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew"),
-      bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd"),
-      bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave")};
+      REQUIRED_EXPORT(KVVOvoraInit), REQUIRED_EXPORT(KVVOvoraNameSet),
+      REQUIRED_EXPORT(KVVOvoraGameNew), REQUIRED_EXPORT(KVVOvoraGameScoreAdd),
+      REQUIRED_EXPORT(KVVOvoraGameSave)};
   ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
   TerminateProcess(GetCurrentProcess(), 0);
   return 0;
