@@ -33,18 +33,11 @@ using ruvoreviv::TempDirectory;
 // keeps its table file.
 struct Library {
   TempDirectory directory;
-  ruvoreviv::LoadedLibrary loaded{copyInto(directory)};
-  decltype(&KVVOvoraInit) init = RUVOREVIV_EXPORT(loaded, KVVOvoraInit);
-  decltype(&KVVOvoraGameNew) gameNew =
-      RUVOREVIV_EXPORT(loaded, KVVOvoraGameNew);
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd =
-      RUVOREVIV_EXPORT(loaded, KVVOvoraGameScoreAdd);
-  decltype(&KVVOvoraGameEndOk) gameEndOk =
-      RUVOREVIV_EXPORT(loaded, KVVOvoraGameEndOk);
+  ruvoreviv::LoadedLibrary shared{copyInto(directory)};
 
   Library() {
-    if (!loaded.loaded()) {
-      fprintf(stderr, "save_bench: %s\n", loaded.error().c_str());
+    if (!shared.loaded()) {
+      fprintf(stderr, "save_bench: %s\n", shared.error().c_str());
       exit(1);
     }
   }
@@ -82,20 +75,20 @@ void prepareTable(benchmark::State& state) {
   Library& lib = library();
   uint32_t entries = static_cast<uint32_t>(state.range(0));
   uint32_t levels = static_cast<uint32_t>(state.range(1));
-  lib.init(entries, levels, "bench");
+  lib.shared.init(entries, levels, "bench");
   for (uint32_t level = 0; level < levels; ++level) {
-    lib.gameNew(level);
-    lib.scoreAdd(100 + static_cast<int32_t>(level));
-    lib.gameEndOk();
+    lib.shared.gameNew(level);
+    lib.shared.scoreAdd(100 + static_cast<int32_t>(level));
+    lib.shared.gameEndOk();
   }
 }
 
 void GameEndOk(benchmark::State& state) {
   prepareTable(state);
   Library& lib = library();
-  lib.gameNew(0);
-  lib.scoreAdd(7);
-  for (auto _ : state) benchmark::DoNotOptimize(lib.gameEndOk());
+  lib.shared.gameNew(0);
+  lib.shared.scoreAdd(7);
+  for (auto _ : state) benchmark::DoNotOptimize(lib.shared.gameEndOk());
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(contents(lib.table()).size()));
 }
@@ -133,7 +126,7 @@ void Init(benchmark::State& state) {
   Library& lib = library();
   uint32_t entries = static_cast<uint32_t>(state.range(0));
   uint32_t levels = static_cast<uint32_t>(state.range(1));
-  for (auto _ : state) lib.init(entries, levels, "bench");
+  for (auto _ : state) lib.shared.init(entries, levels, "bench");
 }
 
 // Where memcpy copies to: half a page off the page alignment of its

@@ -37,10 +37,10 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
   {
     LoadedLibrary library(copy.string());
     ASSERT_TRUE(library.loaded()) << library.error();
-    RUVOREVIV_EXPORT(library, KVVOvoraInit)(3, 2, nullptr);
-    RUVOREVIV_EXPORT(library, KVVOvoraGameNew)(1);
-    RUVOREVIV_EXPORT(library, KVVOvoraGameScoreAdd)(77);
-    EXPECT_EQ(RUVOREVIV_EXPORT(library, KVVOvoraGameEndOk)(), 0);
+    library.init(3, 2, nullptr);
+    library.gameNew(1);
+    library.scoreAdd(77);
+    EXPECT_EQ(library.gameEndOk(), 0);
     std::filesystem::remove(home.file("RUvoreViv.sav"));
   }
   EXPECT_TRUE(std::filesystem::exists(home.file("RUvoreViv.sav")));
@@ -48,8 +48,8 @@ TEST(SharedObject, UnloadWritesTheTableBesideTheLibrary) {
 
   LoadedLibrary library(copy.string());
   ASSERT_TRUE(library.loaded()) << library.error();
-  RUVOREVIV_EXPORT(library, KVVOvoraInit)(3, 2, nullptr);
-  EXPECT_EQ(RUVOREVIV_EXPORT(library, KVVOvoraValGet)(0, 1), 77);
+  library.init(3, 2, nullptr);
+  EXPECT_EQ(library.valGet(0, 1), 77);
 }
 
 // Loaded through a relative path, as with LD_LIBRARY_PATH=., the library
@@ -64,10 +64,10 @@ TEST(SharedObject, RelativeLoadPathStillWritesBesideTheLibrary) {
     LoadedLibrary library("./libruvoreviv.so");
     ScopedCurrentDirectory away(elsewhere.path());
     ASSERT_TRUE(library.loaded()) << library.error();
-    RUVOREVIV_EXPORT(library, KVVOvoraInit)(3, 2, nullptr);
-    RUVOREVIV_EXPORT(library, KVVOvoraGameNew)(0);
-    RUVOREVIV_EXPORT(library, KVVOvoraGameScoreAdd)(5);
-    EXPECT_EQ(RUVOREVIV_EXPORT(library, KVVOvoraGameEndOk)(), 0);
+    library.init(3, 2, nullptr);
+    library.gameNew(0);
+    library.scoreAdd(5);
+    EXPECT_EQ(library.gameEndOk(), 0);
     EXPECT_TRUE(std::filesystem::exists(home.file("RUvoreViv.sav")));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   }
@@ -100,7 +100,7 @@ TEST(SharedObject, RelativeLoadPathKeepsThePagesImagesBesideTheLibrary) {
     LoadedLibrary library("./libruvoreviv.so");
     ScopedCurrentDirectory away(elsewhere.path());
     ASSERT_TRUE(library.loaded()) << library.error();
-    RUVOREVIV_EXPORT(library, KVVOvoraLook)();
+    library.look();
   }
 
   const std::string page = ruvoreviv::readFile(runtime + "/kv_vovora.html");

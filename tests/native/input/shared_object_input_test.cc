@@ -22,22 +22,18 @@ TEST(SharedObjectInput, EventLoopFeedsTheGameInProgress) {
   std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
   ruvoreviv::LoadedLibrary library(copy);
   ASSERT_TRUE(library.loaded()) << library.error();
-  auto mouse = RUVOREVIV_EXPORT(library, KVVOvoraMouseEventAdd);
-  auto key = RUVOREVIV_EXPORT(library, KVVOvoraKeyDownAdd);
-  ASSERT_NE(mouse, nullptr);
-  ASSERT_NE(key, nullptr);
 
-  RUVOREVIV_EXPORT(library, KVVOvoraInit)(10, 3, nullptr);
-  RUVOREVIV_EXPORT(library, KVVOvoraGameNew)(1);
-  mouse(200, 150, false);
-  mouse(203, 146, false);
-  mouse(203, 146, true);  // a click where the pointer is
-  mouse(210, 146, true);
-  key(false);
-  key(true);
-  key(true);
-  ASSERT_TRUE(RUVOREVIV_EXPORT(library, KVVOvoraGameSave)("Linux"));
-  RUVOREVIV_EXPORT(library, KVVOvoraFInit)();
+  library.init(10, 3, nullptr);
+  library.gameNew(1);
+  library.mouseEventAdd(200, 150, false);
+  library.mouseEventAdd(203, 146, false);
+  library.mouseEventAdd(203, 146, true);  // a click where the pointer is
+  library.mouseEventAdd(210, 146, true);
+  library.keyDownAdd(false);
+  library.keyDownAdd(true);
+  library.keyDownAdd(true);
+  ASSERT_TRUE(library.gameSave("Linux"));
+  library.finit();
   library.unload();
 
   std::string bytes = readFile(home.file("RUvoreViv_Linux.sav"));

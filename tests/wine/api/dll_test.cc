@@ -19,39 +19,6 @@ using ruvoreviv::readFile;
 using ruvoreviv::ScopedCurrentDirectory;
 using wine_test::ScratchDirectory;
 
-// The exports of one loaded copy of the library.
-struct Library {
-  LoadedLibrary dll;
-  decltype(&KVVOvoraInit) init = RUVOREVIV_EXPORT(dll, KVVOvoraInit);
-  decltype(&KVVOvoraFInit) finit = RUVOREVIV_EXPORT(dll, KVVOvoraFInit);
-  decltype(&KVVOvoraClear) clear = RUVOREVIV_EXPORT(dll, KVVOvoraClear);
-  decltype(&KVVOvoraVOvoraNumbGet) entriesPerLevel =
-      RUVOREVIV_EXPORT(dll, KVVOvoraVOvoraNumbGet);
-  decltype(&KVVOvoraComplNumbGet) levelCount =
-      RUVOREVIV_EXPORT(dll, KVVOvoraComplNumbGet);
-  decltype(&KVVOvoraValGet) valGet = RUVOREVIV_EXPORT(dll, KVVOvoraValGet);
-  decltype(&KVVOvoraNameGet) nameGet = RUVOREVIV_EXPORT(dll, KVVOvoraNameGet);
-  decltype(&KVVOvoraNameSet) nameSet = RUVOREVIV_EXPORT(dll, KVVOvoraNameSet);
-  decltype(&KVVOvoraLastNameGet) lastNameGet =
-      RUVOREVIV_EXPORT(dll, KVVOvoraLastNameGet);
-  decltype(&KVVOvoraGameNew) gameNew = RUVOREVIV_EXPORT(dll, KVVOvoraGameNew);
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameScoreAdd);
-  decltype(&KVVOvoraGameScoreGet) scoreGet =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameScoreGet);
-  decltype(&KVVOvoraGameSave) gameSave =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameSave);
-  decltype(&KVVOvoraGameLoad) gameLoad =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameLoad);
-  decltype(&KVVOvoraGameEndOk) gameEndOk =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameEndOk);
-
-  explicit Library(const std::string& path) : dll(path) {}
-
-  bool loaded() const { return dll.loaded() && gameEndOk != nullptr; }
-  void unload() { dll.unload(); }
-};
-
 // A copy of the DLL in a directory of its own, used from another current
 // directory, so that a file written relative to the current directory
 // would show up in the wrong place.
@@ -106,7 +73,7 @@ TEST(ExportTable, SeventeenExportsByNameAndByTheirOrdinals) {
 
 TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.init(10, 3, "Nobody");
     EXPECT_TRUE(library.nameSet(4, "Ann", 2));
@@ -117,7 +84,7 @@ TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
   // Another current directory still finds the file beside the library.
   ScratchDirectory third("third");
   ScopedCurrentDirectory current(third.path());
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(10, 3, "Nobody");
   EXPECT_STREQ(library.nameGet(4, 2), "Ann");
@@ -131,7 +98,7 @@ TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
 
 TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.init(5, 3, nullptr);
     library.gameNew(2);
@@ -142,7 +109,7 @@ TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
     EXPECT_EQ(library.gameEndOk(), 1);
     library.finit();
   }
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(5, 3, nullptr);
   EXPECT_EQ(library.valGet(0, 2), 700);
@@ -153,7 +120,7 @@ TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
 
 TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.init(5, 1, nullptr);
     library.gameNew(0);
@@ -164,7 +131,7 @@ TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
     library.unload();
   }
   ASSERT_TRUE(home_.contains("RUvoreViv.sav"));
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(5, 1, nullptr);
   EXPECT_EQ(library.valGet(0, 0), 250);
@@ -173,7 +140,7 @@ TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
 
 TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.gameNew(3);
     library.scoreAdd(42);
@@ -182,7 +149,7 @@ TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
     EXPECT_TRUE(library.gameSave(nullptr));
     EXPECT_TRUE(home_.contains("RUvoreViv_null.sav"));
   }
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   // The same sanitised name, so the same file.
   EXPECT_TRUE(library.gameLoad(0, "Player-One"));
@@ -197,7 +164,7 @@ TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
 }
 
 TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   const std::string longName(40, 'N');
@@ -214,7 +181,7 @@ TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
 TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   const std::string table = home_.file("RUvoreViv.sav");
   const std::string game = home_.file("RUvoreViv_Ann.sav");
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   ASSERT_TRUE(library.nameSet(0, "Ann", 0));
@@ -248,7 +215,7 @@ TEST_F(LibraryCopyTest, DimensionsThatCannotBeHeldAreRefused) {
     uint32_t levels;
   } cases[] = {{65536, 65536}, {39000000, 1}};
   size_t caseCount = sizeof(void*) == 4 ? 2 : 1;
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   library.gameNew(0);

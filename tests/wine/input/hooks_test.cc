@@ -116,21 +116,12 @@ class HooksTest : public ::testing::Test {
     ASSERT_FALSE(copy.empty());
     library_ = std::make_unique<ruvoreviv::LoadedLibrary>(copy);
     ASSERT_TRUE(library_->loaded()) << library_->error();
-    init_ = RUVOREVIV_EXPORT(*library_, KVVOvoraInit);
-    fInit_ = RUVOREVIV_EXPORT(*library_, KVVOvoraFInit);
-    gameNew_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameNew);
-    scoreAdd_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameScoreAdd);
-    gameEndOk_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameEndOk);
-    gameSave_ = RUVOREVIV_EXPORT(*library_, KVVOvoraGameSave);
-    valGet_ = RUVOREVIV_EXPORT(*library_, KVVOvoraValGet);
-    ASSERT_TRUE(init_ && fInit_ && gameNew_ && scoreAdd_ && gameEndOk_ &&
-                gameSave_ && valGet_);
     ASSERT_TRUE(openWindow());
   }
 
   void TearDown() override {
     if (library_ != nullptr && library_->loaded()) {
-      fInit_();
+      library_->finit();
       library_->unload();
     }
     if (window_ != nullptr) DestroyWindow(window_);
@@ -140,7 +131,7 @@ class HooksTest : public ::testing::Test {
   // KVVOvoraInit, which starts the path at the cursor, and the trace of the
   // path from the same point.
   void init(uint32_t entriesPerLevel, uint32_t levelCount) {
-    init_(entriesPerLevel, levelCount, "Nobody");
+    library_->init(entriesPerLevel, levelCount, "Nobody");
     GetCursorPos(&tracePoint);
     tracedPath = 0;
     tracing = true;
@@ -258,7 +249,7 @@ class HooksTest : public ::testing::Test {
   // The game in progress as KVVOvoraGameSave stores it: the record follows
   // the 12-byte header of the 88-byte file.
   Activity savedActivity() {
-    if (!gameSave_("Input")) return Activity{0, 0, 0, 0, false};
+    if (!library_->gameSave("Input")) return Activity{0, 0, 0, 0, false};
     std::string bytes = readFile(directory_.file("RUvoreViv_Input.sav"));
     if (bytes.size() != kGameFileSize) return Activity{0, 0, 0, 0, false};
     return activityAt(bytes, kCheckedHeaderSize);
@@ -275,20 +266,13 @@ class HooksTest : public ::testing::Test {
   wine_test::ScratchDirectory directory_{"input"};
   std::unique_ptr<ruvoreviv::LoadedLibrary> library_;
   HWND window_ = nullptr;
-  decltype(&KVVOvoraInit) init_ = nullptr;
-  decltype(&KVVOvoraFInit) fInit_ = nullptr;
-  decltype(&KVVOvoraGameNew) gameNew_ = nullptr;
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd_ = nullptr;
-  decltype(&KVVOvoraGameEndOk) gameEndOk_ = nullptr;
-  decltype(&KVVOvoraGameSave) gameSave_ = nullptr;
-  decltype(&KVVOvoraValGet) valGet_ = nullptr;
 };
 
 TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
   ASSERT_TRUE(moveTo(400, 350));
   init(10, 3);
-  gameNew_(0);
-  scoreAdd_(25);
+  library_->gameNew(0);
+  library_->scoreAdd(25);
 
   ASSERT_TRUE(leftClick());
   EXPECT_EQ(savedActivity().mouseClickCount, 1u);
@@ -310,8 +294,8 @@ TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
   EXPECT_EQ(savedActivity().mouseClickCount, 5u);
 
   // The game carries its clicks into the table and its file.
-  ASSERT_EQ(gameEndOk_(), 0);
-  EXPECT_EQ(valGet_(0, 0), 25);
+  ASSERT_EQ(library_->gameEndOk(), 0);
+  EXPECT_EQ(library_->valGet(0, 0), 25);
   Activity stored = tableActivity();
   ASSERT_TRUE(stored.read);
   EXPECT_EQ(stored.mouseClickCount, 5u);
@@ -322,7 +306,7 @@ TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
 TEST_F(HooksTest, MovesAddTheirPathLength) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);  // the path starts at the cursor
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(moveTo(303, 296));
   EXPECT_EQ(savedActivity().mousePathLength, tracedPath);
   ASSERT_TRUE(moveTo(350, 296));
@@ -339,7 +323,7 @@ TEST_F(HooksTest, MovesAddTheirPathLength) {
 
 TEST_F(HooksTest, HeldKeyCountsItsRepeats) {
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(holdKey('A', 3));
   EXPECT_EQ(savedActivity().keyboardCount, 3u);
   ASSERT_TRUE(holdKey('B', 0));  // a tap
@@ -348,7 +332,7 @@ TEST_F(HooksTest, HeldKeyCountsItsRepeats) {
 
 TEST_F(HooksTest, PlayTimeRunsFromTheNewGame) {
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   DWORD start = GetTickCount();
   pumpFor(300);
   ASSERT_TRUE(leftClick());
@@ -362,7 +346,7 @@ TEST_F(HooksTest, SecondInitCountsNothingTwice) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);
   init(5, 2);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(moveTo(310, 300));
   ASSERT_TRUE(leftClick());
   ASSERT_TRUE(holdKey('A', 1));
@@ -376,9 +360,9 @@ TEST_F(HooksTest, SecondInitCountsNothingTwice) {
 TEST_F(HooksTest, FInitStopsTheCounting) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(leftClick());
-  fInit_();
+  library_->finit();
   ASSERT_TRUE(moveTo(340, 300));
   ASSERT_TRUE(leftClick());
   ASSERT_TRUE(holdKey('A', 2));
@@ -394,7 +378,7 @@ TEST_F(HooksTest, FInitStopsTheCounting) {
 TEST_F(HooksTest, FreeLibraryWithoutFInitTakesTheHooksAlong) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(leftClick());
   ASSERT_TRUE(library_->unload());
   ASSERT_EQ(GetModuleHandleA(wine_test::kLibraryName), nullptr);

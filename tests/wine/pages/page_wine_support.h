@@ -115,23 +115,10 @@ inline std::string pageAddressSeen() {
   return "file://" + unixName(pagePath());
 }
 
-// The exports the page tests call, from one loaded copy of the library.
-struct Library {
-  ruvoreviv::LoadedLibrary dll;
-  decltype(&KVVOvoraInit) init = RUVOREVIV_EXPORT(dll, KVVOvoraInit);
-  decltype(&KVVOvoraFInit) finit = RUVOREVIV_EXPORT(dll, KVVOvoraFInit);
-  decltype(&KVVOvoraGameNew) gameNew = RUVOREVIV_EXPORT(dll, KVVOvoraGameNew);
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameScoreAdd);
-  decltype(&KVVOvoraGameEndOk) gameEndOk =
-      RUVOREVIV_EXPORT(dll, KVVOvoraGameEndOk);
-  decltype(&KVVOvoraNameSet) nameSet = RUVOREVIV_EXPORT(dll, KVVOvoraNameSet);
-  decltype(&KVVOvoraLook) look = RUVOREVIV_EXPORT(dll, KVVOvoraLook);
-  decltype(&KVVOvoraSend) send = RUVOREVIV_EXPORT(dll, KVVOvoraSend);
+// One loaded copy of the library.
+struct Library : ruvoreviv::LoadedLibrary {
+  using LoadedLibrary::LoadedLibrary;
 
-  explicit Library(const std::string& path) : dll(path) {}
-
-  bool loaded() const { return dll.loaded() && send != nullptr; }
   // Places one finished game of the level with that score.
   void play(uint32_t level, int32_t score) {
     gameNew(level);

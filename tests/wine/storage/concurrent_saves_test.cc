@@ -175,8 +175,6 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
   // done: its unload writes the table once more.
   ruvoreviv::LoadedLibrary reading(library);
   ASSERT_TRUE(reading.loaded()) << reading.error();
-  auto init = RUVOREVIV_EXPORT(reading, KVVOvoraInit);
-  auto nameGet = RUVOREVIV_EXPORT(reading, KVVOvoraNameGet);
   unsigned libraryReads = 0, freshTables = 0;
 
   Worker first, second;
@@ -188,9 +186,9 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
     reader.table(readShared(directory.file(kTable)));
     reader.game(readShared(game));
     if (poll % 4 == 0) {
-      init(100, 10, "Fresh");
+      reading.init(100, 10, "Fresh");
       ++libraryReads;
-      if (strcmp(nameGet(0, 0), "Fresh") == 0) ++freshTables;
+      if (strcmp(reading.nameGet(0, 0), "Fresh") == 0) ++freshTables;
     }
     first.collect();
     second.collect();

@@ -24,18 +24,6 @@ void say(const char* text) {
             static_cast<DWORD>(strlen(text)), &written, nullptr);
 }
 
-// The export, or the end of the worker when the library lacks it.
-template <typename Function>
-Function required(Function function, const char* name) {
-  if (function == nullptr) {
-    fprintf(stderr, "save_worker_win: no export %s\n", name);
-    ExitProcess(2);
-  }
-  return function;
-}
-
-#define REQUIRED_EXPORT(name) required(RUVOREVIV_EXPORT(library, name), #name)
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,11 +40,7 @@ int main(int argc, char** argv) {
             library.error().c_str());
     return 2;
   }
-  ruvoreviv::SaveExports exports{
-      REQUIRED_EXPORT(KVVOvoraInit), REQUIRED_EXPORT(KVVOvoraNameSet),
-      REQUIRED_EXPORT(KVVOvoraGameNew), REQUIRED_EXPORT(KVVOvoraGameScoreAdd),
-      REQUIRED_EXPORT(KVVOvoraGameSave)};
-  ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
+  ruvoreviv::runSaveRounds(library, ruvoreviv::saveRoundsOf(argv + 3), say);
   TerminateProcess(GetCurrentProcess(), 0);
   return 0;
 }

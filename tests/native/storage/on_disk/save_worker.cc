@@ -20,7 +20,6 @@
 
 #include <string>
 
-#include "ruvoreviv.h"
 #include "support/loaded_library.h"
 #include "support/save_rounds.h"
 
@@ -36,18 +35,6 @@ void say(const char* text) {
   }
 }
 
-// The export, or the end of the worker when the library lacks it.
-template <typename Function>
-Function required(Function function, const char* name) {
-  if (function == nullptr) {
-    fprintf(stderr, "save_worker: no export %s\n", name);
-    _exit(2);
-  }
-  return function;
-}
-
-#define REQUIRED_EXPORT(name) required(RUVOREVIV_EXPORT(library, name), #name)
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,30 +47,22 @@ int main(int argc, char** argv) {
     fprintf(stderr, "save_worker: %s\n", library.error().c_str());
     return 2;
   }
-  auto init = REQUIRED_EXPORT(KVVOvoraInit);
   std::string command = argv[2];
   char line[64];
 
   if (command == "saves" && argc == 3 + ruvoreviv::kSaveRoundArguments) {
-    ruvoreviv::SaveExports exports{init, REQUIRED_EXPORT(KVVOvoraNameSet),
-                                   REQUIRED_EXPORT(KVVOvoraGameNew),
-                                   REQUIRED_EXPORT(KVVOvoraGameScoreAdd),
-                                   REQUIRED_EXPORT(KVVOvoraGameSave)};
-    ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
+    ruvoreviv::runSaveRounds(library, ruvoreviv::saveRoundsOf(argv + 3), say);
   } else if (command == "load" && argc == 4) {
-    auto gameLoad = REQUIRED_EXPORT(KVVOvoraGameLoad);
-    auto scoreGet = REQUIRED_EXPORT(KVVOvoraGameScoreGet);
-    init(10, 3, "Fresh");
+    library.init(10, 3, "Fresh");
     say("ready\n");
-    bool loaded = gameLoad(0, argv[3]);
+    bool loaded = library.gameLoad(0, argv[3]);
     snprintf(line, sizeof line, "loaded %d %d\n", loaded ? 1 : 0,
-             static_cast<int>(scoreGet()));
+             static_cast<int>(library.scoreGet()));
     say(line);
   } else if (command == "look" && argc == 3) {
-    auto look = REQUIRED_EXPORT(KVVOvoraLook);
-    init(10, 3, "Fresh");
+    library.init(10, 3, "Fresh");
     say("ready\n");
-    look();
+    library.look();
     say("looked\n");
   } else {
     fprintf(stderr, "save_worker: unknown command or arguments\n");
