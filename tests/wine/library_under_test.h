@@ -1,6 +1,7 @@
 // Helpers for tests that run RUvoreViv.dll under wine: where the test
 // program and the DLL built beside it are, fresh directories that go away
-// with the test, and the library loaded from a chosen directory.
+// with the test, and a copy of the library in a chosen directory (loaded
+// with support/loaded_library.h).
 #pragma once
 
 #include <windows.h>
