@@ -35,8 +35,7 @@ function(library_kind file variable)
   set(${variable} "${kind}" PARENT_SCOPE)
 endfunction()
 
-# The kind of library, the Editor's OS and CPU, and the one player a plugin
-# place is for.
+# The kind of library that a place under Runtime/Plugins needs.
 function(plugin_kind place variable)
   if(place MATCHES "^x86/")
     set(${variable} "PE i386" PARENT_SCOPE)

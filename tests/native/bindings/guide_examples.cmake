@@ -4,7 +4,7 @@
 # both print the list the guide shows and leave the table it describes.
 #
 # cmake -DPREFIX=<installed kit> -DWORK=<scratch> -DMCS=<mcs> -DMONO=<mono>
-#       -DLUAJIT=<luajit> [-DPRELOAD=<libraries>] -P docs_examples.cmake
+#       -DLUAJIT=<luajit> [-DPRELOAD=<libraries>] -P guide_examples.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/bindings_support.cmake)
 set(share ${PREFIX}/share/ruvoreviv)
