@@ -5,9 +5,10 @@
 --   local scores = ruvoreviv.load("/full/path/of/libruvoreviv.so")
 --   scores.init(10, 3, "Nobody")
 --
--- load takes the full path of the library (RUvoreViv.dll on Windows), which
--- the game finds beside itself: the library writes its files into its own
--- folder. Text is UTF-8 on the Lua side, as in LÖVE and Defold, and
+-- load takes the path of the library (RUvoreViv.dll on Windows), best the
+-- full path of the copy beside the game, since the library writes its files
+-- into its own folder; a bare name would have the system search its own
+-- folders instead. Text is UTF-8 on the Lua side, as in LÖVE and Defold, and
 -- windows-1252 on the library's: a character outside windows-1252, or a byte
 -- that is not UTF-8, becomes "?", and names are cut at 32 bytes of
 -- windows-1252 as the library cuts them. Levels and places count from 0;
