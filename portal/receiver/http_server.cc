@@ -99,17 +99,13 @@ std::string loggable(const std::string& text) {
   return out;
 }
 
-bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
-  // The stop signals go to one waiting thread, never to a worker in the
-  // middle of a request: they are blocked here, before any thread starts.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+struct HttpServer::Impl {
   httplib::Server server;
-  uint32_t threads = config.threads;
+};
+
+HttpServer::HttpServer(uint32_t threads, Handler handler, bool log)
+    : impl_(std::make_unique<Impl>()) {
+  httplib::Server& server = impl_->server;
   server.new_task_queue = [threads] {
     return new httplib::ThreadPool(threads);
   };
@@ -122,14 +118,14 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
         requestStart = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
       });
-  auto plain = [&portal](const httplib::Request& from, httplib::Response& to) {
-    answer(portal.handle(toRequest(from)), to);
+  auto plain = [handler](const httplib::Request& from, httplib::Response& to) {
+    answer(handler(toRequest(from)), to);
   };
-  auto withBody = [&portal](const httplib::Request& from, httplib::Response& to,
+  auto withBody = [handler](const httplib::Request& from, httplib::Response& to,
                             const httplib::ContentReader& read) {
     HttpRequest request = toRequest(from);
     readBody(from, read, &request);
-    answer(portal.handle(request), to);
+    answer(handler(request), to);
     // What is left of a refused body must not be read as the next request.
     if (request.bodyTooLarge) to.set_header("Connection", "close");
   };
@@ -148,14 +144,34 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
         answer(refusal(to.status, "The request was not understood."), to);
         return httplib::Server::HandlerResponse::Handled;
       }));
-  server.set_logger(logRequest);
+  if (log) server.set_logger(logRequest);
+}
 
-  int port = config.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(config.host);
-  } else if (!server.bind_to_port(config.host, port)) {
-    port = -1;
-  }
+HttpServer::~HttpServer() = default;
+
+int HttpServer::bind(const std::string& host, uint16_t port) {
+  if (port == 0) return impl_->server.bind_to_any_port(host);
+  return impl_->server.bind_to_port(host, port) ? port : -1;
+}
+
+void HttpServer::run() { impl_->server.listen_after_bind(); }
+
+void HttpServer::stop() { impl_->server.stop(); }
+
+bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
+  // The stop signals go to one waiting thread, never to a worker in the
+  // middle of a request: they are blocked here, before any thread starts.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  HttpServer server(
+      config.threads,
+      [&portal](const HttpRequest& request) { return portal.handle(request); },
+      true);
+  int port = server.bind(config.host, config.port);
   if (port <= 0) {
     *error =
         "cannot listen on " + config.host + ":" + std::to_string(config.port);
@@ -177,14 +193,9 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
       }
     }
   });
-  // Returns once stopped, after the requests in flight were answered.
-  bool served = server.listen_after_bind();
+  server.run();
   stopped = true;
   waiter.join();
-  if (!served && server.is_running()) {
-    *error = "the server stopped unexpectedly";
-    return false;
-  }
   return true;
 }
 

@@ -8,7 +8,9 @@ const char kSchemaVersionTable[] =
 const std::vector<Migration>& schemaMigrations() {
   // An entry's identity is its unique key: the receiver inserts with ON
   // CONFLICT DO NOTHING, so the database itself keeps each entry once, also
-  // for several receivers on one database. Times are milliseconds since
+  // for several receivers on one database. Its columns start with those a
+  // leaderboard selects and ranks by, so that it is the leaderboards'
+  // index too and a commit writes one index fewer. Times are milliseconds since
   // 1970 in UTC. held_rule is set while a rule holds the entry; hidden is a
   // moderator's word on the entry alone, hidden_machines on a machine's.
   static const std::vector<Migration> migrations = {
@@ -29,11 +31,8 @@ const std::vector<Migration>& schemaMigrations() {
         " received_at BIGINT NOT NULL,"
         " held_rule TEXT,"
         " hidden INTEGER NOT NULL DEFAULT 0,"
-        " CONSTRAINT entries_once UNIQUE (game, machine_id, level, name,"
-        " points, play_time_ms, mouse_clicks, key_count, mouse_path))",
-        "CREATE INDEX entries_board ON entries"
-        " (game, level, points DESC, received_at)",
-        "CREATE INDEX entries_machine ON entries (machine_id)",
+        " CONSTRAINT entries_once UNIQUE (game, level, points, name,"
+        " machine_id, play_time_ms, mouse_clicks, key_count, mouse_path))",
         "CREATE INDEX entries_held ON entries (id)"
         " WHERE held_rule IS NOT NULL",
         "CREATE TABLE hidden_machines (machine_id TEXT PRIMARY KEY)",

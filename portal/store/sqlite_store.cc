@@ -120,6 +120,7 @@ class SqliteStore : public Store {
   SqliteStore(sqlite3* writer, sqlite3* reader)
       : writer_(writer), reader_(reader) {}
   ~SqliteStore() override {
+    insert_.reset();
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
   }
@@ -368,16 +369,23 @@ class SqliteStore : public Store {
   // Every queued insert in one transaction: one sync of the log for all.
   void commit(const std::vector<Insert*>& inserts) {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "storing entries");
-    Statement insert(writer_,
-                     "INSERT INTO entries (game, machine_id, level, name,"
-                     " points, play_time_ms, mouse_clicks, key_count,"
-                     " mouse_path, mark, game_version, received_at, held_rule)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
-                     " ?12, ?13) ON CONFLICT DO NOTHING");
-    if (status.ok() && !insert.prepared()) {
-      status = failure(writer_, "storing entries");
+    // Prepared once, after the migration has made the table.
+    if (!insert_) {
+      insert_ = std::make_unique<Statement>(
+          writer_,
+          "INSERT INTO entries (game, machine_id, level, name, points,"
+          " play_time_ms, mouse_clicks, key_count, mouse_path, mark,"
+          " game_version, received_at, held_rule) VALUES (?1, ?2, ?3, ?4,"
+          " ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) ON CONFLICT DO NOTHING");
+      if (!insert_->prepared()) {
+        StoreStatus status = failure(writer_, "storing entries");
+        insert_.reset();
+        for (Insert* batch : inserts) batch->status = status;
+        return;
+      }
     }
+    StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "storing entries");
+    Statement& insert = *insert_;
     for (Insert* batch : inserts) {
       batch->outcomes->clear();
       for (const NewEntry& entry : *batch->entries) {
@@ -397,6 +405,7 @@ class SqliteStore : public Store {
         insert.bindNullIfEmpty(13, entry.heldRule);
         if (insert.step() != SQLITE_DONE) {
           status = failure(writer_, "storing an entry");
+          insert.reset();
           break;
         }
         batch->outcomes->push_back(
@@ -450,9 +459,10 @@ class SqliteStore : public Store {
 
   sqlite3* writer_;
   sqlite3* reader_;
-  std::mutex writeMutex_;  // the writer connection
-  std::mutex readMutex_;   // the reader connection
-  std::mutex queueMutex_;  // queue_ and committing_
+  std::unique_ptr<Statement> insert_;  // on writer_
+  std::mutex writeMutex_;              // the writer connection and insert_
+  std::mutex readMutex_;               // the reader connection
+  std::mutex queueMutex_;              // queue_ and committing_
   std::condition_variable committed_;
   std::vector<Insert*> queue_;
   bool committing_ = false;
