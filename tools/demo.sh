@@ -17,8 +17,8 @@
 #   tools/demo.sh --wine [--page ...]         RUvoreViv.dll under wine
 #
 # RUVOREVIV_CHROMIUM names the Chromium to use (empty: none, as where it is
-# not installed); RUVOREVIV_DEMO_BUILD the folder of the demo's builds
-# (default build).
+# not installed); RUVOREVIV_DEMO_BUILD the folder of the demo's builds, in the
+# source tree unless absolute (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,7 +76,8 @@ start_receiver() {
   python3 tools/demo/receiver.py configure "$receiver/portal.json" "$port" \
     puzzle_demo "$signing" /vovora/score_post.php Leicht Mittel Schwer
   receiver_log=$receiver/portal.log
-  "$program" serve --config "$receiver/portal.json" 2>"$receiver_log" &
+  # Its output goes to the log alone, so that it holds no pipe of the caller.
+  "$program" serve --config "$receiver/portal.json" >"$receiver_log" 2>&1 &
   receiver_pid=$!
   for _ in $(seq 100); do
     grep -q "listening on" "$receiver_log" && return 0
@@ -143,7 +144,7 @@ build_and_start_receiver() {
 post_to_receiver() {
   local page=$1 chromium options=()
   chromium=$(find_chromium)
-  [ -z "$chromium" ] || options=(--chromium "$chromium" --pictures "$PWD/$library_build/demo")
+  [ -z "$chromium" ] || options=(--chromium "$chromium" --pictures "$library_build/demo")
   echo
   echo "== Posting the send page to the receiver"
   python3 tools/demo/receiver.py post "$page" "$origin" puzzle_demo "${options[@]}"
@@ -208,7 +209,7 @@ run_demo() {
   page=$(tail -n 1 "$quiet/demo.out" | sed 's|^ *file://||')
 }
 
-builds=${RUVOREVIV_DEMO_BUILD:-build}
+builds=$(realpath -m "${RUVOREVIV_DEMO_BUILD:-build}")
 portal_build=$builds/demo-native
 native_build() {
   configure "$portal_build" -DCMAKE_BUILD_TYPE=Release -DRUVOREVIV_TESTS=OFF "$@"
@@ -216,7 +217,7 @@ native_build() {
 if [ "$wine" -eq 0 ]; then
   build=$portal_build
   library_build=$build
-  receiver=$PWD/$build/demo-portal
+  receiver=$build/demo-portal
   build_native() {
     native_build -DRUVOREVIV_PORTAL_ORIGIN="$origin"
     cmake --build "$build" -j"$jobs" \
@@ -236,12 +237,12 @@ if [ "$wine" -eq 0 ]; then
     exit 0
   fi
   run_demo "$build/demo/ruvoreviv-demo" "$@"
-  show_page "$page" "$PWD/$build/demo/page.png" "$PWD/$build/demo/page.html"
+  show_page "$page" "$build/demo/page.png" "$build/demo/page.html"
   [ "$kind" != send ] || post_to_receiver "$page"
 else
   build=$builds/demo-win32
   library_build=$build
-  receiver=$PWD/$build/demo-portal
+  receiver=$build/demo-portal
   build_win32() {
     configure "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DRUVOREVIV_TESTS=OFF \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
@@ -258,7 +259,7 @@ else
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
     cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
   fi
-  export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+  export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
   if [ ! -d "$WINEPREFIX" ]; then
     echo "== Making a wine prefix for the demo (once): $WINEPREFIX"
@@ -271,7 +272,7 @@ else
   PATH="$quiet:$PATH" wineserver -w
   page="$WINEPREFIX/drive_c/users/$(id -un)/Temp/kv_vovora.html"
   echo "On this machine that is $page"
-  show_page "$page" "$PWD/$build/demo/page.png" "$PWD/$build/demo/page.html" \
+  show_page "$page" "$build/demo/page.png" "$build/demo/page.html" \
     --wine-prefix "$WINEPREFIX"
-  [ "$kind" != send ] || post_to_receiver "$PWD/$build/demo/page.html"
+  [ "$kind" != send ] || post_to_receiver "$build/demo/page.html"
 fi

@@ -16,6 +16,8 @@ windows=(g++-mingw-w64-i686)
 # The portal's receiver, ruvoreviv-portal, which the demo posts to.
 portal=(pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
   libcli11-dev)
+# Ninja builds the demo's receiver beside its library instead of after it.
+demo=(ninja-build)
 # Wine's recommended packages are relied on: its fonts, and the X input
 # libraries that the hook and window tests need. They are asked for by
 # name of the group, not left to apt's default.
@@ -23,19 +25,19 @@ wine=(wine wine32:i386)
 case "$task" in
   demo)
     purpose="the demo: the build tools for the Linux library, its tool, the demo game and the portal's receiver"
-    build+=("${portal[@]}")
+    build+=("${portal[@]}" "${demo[@]}")
     wine=()
     ;;
   demo-wine)
     purpose="the demo under wine: the build tools, the mingw-w64 cross compiler, wine and the portal's receiver"
-    build+=("${windows[@]}" "${portal[@]}")
+    build+=("${windows[@]}" "${portal[@]}" "${demo[@]}")
     ;;
   test)
     purpose="every test: native, sanitized and fuzzed builds, both Windows DLLs under wine on a virtual X display, the kit's consumers, the browser tests, the C# and Lua bindings"
     build+=("${windows[@]}" g++-mingw-w64-x86-64 googletest libgtest-dev
       libgmock-dev libbenchmark-dev libssl-dev clang libclang-rt-14-dev lld llvm
       pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini
-      mono-mcs mono-runtime luajit love libgl1-mesa-dri "${portal[@]}" wrk)
+      mono-mcs mono-runtime luajit love libgl1-mesa-dri "${portal[@]}" "${demo[@]}" wrk)
     wine+=(wine64)
     # Node.js and npm unless the machine has them already, from whatever
     # source.
