@@ -119,8 +119,8 @@ stop_receiver() {
 # pages need not be built again. A port taken between the choice and the
 # start is chosen again.
 build_and_start_receiver() {
-  local attempt status
-  for attempt in 1 2 3; do
+  local status
+  for _ in 1 2 3; do
     port=$(python3 tools/demo/receiver.py free-port \
       "$(cached "$library_build" RUVOREVIV_PORTAL_ORIGIN)")
     origin=http://127.0.0.1:$port
@@ -211,23 +211,29 @@ run_demo() {
 
 builds=$(realpath -m "${RUVOREVIV_DEMO_BUILD:-build}")
 portal_build=$builds/demo-native
+# The builds of the targets given; with $origin set, the pages are built for
+# the receiver there.
+origin=
 native_build() {
-  configure "$portal_build" -DCMAKE_BUILD_TYPE=Release -DRUVOREVIV_TESTS=OFF "$@"
+  configure "$portal_build" -DCMAKE_BUILD_TYPE=Release -DRUVOREVIV_TESTS=OFF \
+    ${origin:+"-DRUVOREVIV_PORTAL_ORIGIN=$origin"}
+  cmake --build "$portal_build" -j"$jobs" --target "$@" >/dev/null
+}
+win32_build() {
+  configure "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DRUVOREVIV_TESTS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+    ${origin:+"-DRUVOREVIV_PORTAL_ORIGIN=$origin"}
+  cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
 }
 if [ "$wine" -eq 0 ]; then
   build=$portal_build
   library_build=$build
   receiver=$build/demo-portal
-  build_native() {
-    native_build -DRUVOREVIV_PORTAL_ORIGIN="$origin"
-    cmake --build "$build" -j"$jobs" \
-      --target ruvoreviv_demo ruvoreviv ruvoreviv_portal_server >/dev/null
-  }
   if [ "$kind" = send ]; then
-    build_and_start_receiver build_native
+    build_and_start_receiver native_build ruvoreviv_demo ruvoreviv \
+      ruvoreviv_portal_server
   else
-    native_build
-    cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
+    native_build ruvoreviv_demo ruvoreviv
   fi
   if has_display; then
     # The library opens the page itself, its images addressed as they are.
@@ -243,21 +249,12 @@ else
   build=$builds/demo-win32
   library_build=$build
   receiver=$build/demo-portal
-  build_win32() {
-    configure "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DRUVOREVIV_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-      -DRUVOREVIV_PORTAL_ORIGIN="$origin"
-    cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
-  }
   if [ "$kind" = send ]; then
     # The receiver is a Linux program, from the native build.
-    native_build
-    cmake --build "$portal_build" -j"$jobs" --target ruvoreviv_portal_server >/dev/null
-    build_and_start_receiver build_win32
+    native_build ruvoreviv_portal_server
+    build_and_start_receiver win32_build
   else
-    configure "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DRUVOREVIV_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-    cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
+    win32_build
   fi
   export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"

@@ -268,8 +268,9 @@ class Browser:
             raise DemoError(f"{expression}: {result['exceptionDetails'].get('text')}")
         return result["result"].get("value")
 
-    def wait_for(self, origin):
-        """Waits until a page of origin has loaded; an error page fails."""
+    def wait_for(self, prefix):
+        """Waits until a page whose address starts with prefix has loaded;
+        an error page fails."""
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
             try:
@@ -277,17 +278,16 @@ class Browser:
             except DemoError:
                 where = None  # the page is being replaced
             if where and where[0].startswith("chrome-error:"):
-                raise DemoError(f"Chromium could not reach the receiver at {origin}")
-            if where and where[0].startswith(origin + "/") and where[1] == "complete":
+                raise DemoError(f"Chromium could not load {prefix}")
+            if where and where[0].startswith(prefix) and where[1] == "complete":
                 return
             time.sleep(0.05)
-        raise DemoError(f"no page of {origin} loaded within {WAIT_SECONDS} s")
+        raise DemoError(f"no page of {prefix} loaded within {WAIT_SECONDS} s")
 
     def open(self, address):
         self.call("Page.navigate", {"url": address}, self.session)
-        origin = "file://" if address.startswith("file:") else \
-            urllib.parse.urlsplit(address)._replace(path="", query="").geturl()
-        self.wait_for(origin.rstrip("/"))
+        # Chromium writes a file's address in its own escapes.
+        self.wait_for("file:" if address.startswith("file:") else address)
 
     def press_send(self, origin):
         """Presses the send page's button as a player does, with the mouse."""
@@ -304,7 +304,7 @@ class Browser:
             self.call("Input.dispatchMouseEvent", {
                 "type": kind, "x": box[0], "y": box[1], "button": "left",
                 "clickCount": 1}, self.session)
-        self.wait_for(origin)
+        self.wait_for(origin + "/")
 
     def answer(self):
         summary, links, text = self.evaluate("""[
@@ -332,35 +332,59 @@ def leaderboard(origin, game, level):
         return json.load(response)["scores"]
 
 
-def post(page, origin, game, chromium, pictures):
-    browser = Browser(chromium) if chromium else None
-    try:
+def post_once(sender, page, origin, picture):
+    """Posts the page through sender, a Browser or a TextClient; returns the
+    answer's summary and links, and the answer's picture if there is one."""
+    if isinstance(sender, TextClient):
+        return (*sender.post(), None)
+    sender.open("file://" + urllib.parse.quote(os.path.abspath(page)))
+    sender.press_send(origin)
+    summary, links = sender.answer()
+    sender.picture(picture)
+    return summary, links, picture
+
+
+def show_leaderboards(origin, game, levels, browser, pictures):
+    """Prints the levels' leaderboards from the receiver's API and renders
+    their pages; returns how many entries they list."""
+    print(f"\nThe leaderboards of {game}, read back from the receiver:\n"
+          f"  {origin}/api/v1/games/{game}/levels/N/scores")
+    listed = 0
+    for level, caption in levels:
+        scores = leaderboard(origin, game, level)
+        listed += len(scores)
+        print(f"  {caption} (level {level}):")
+        for score in scores:
+            print(f"    {score['rank']:>3}. {score['name']:<16} "
+                  f"{score['points']:>8} points  {score['playTimeMs'] / 1000:8.3f} s")
         if browser:
-            print("Headless Chromium opens the send page and presses its button.")
-            browser.open("file://" + urllib.parse.quote(os.path.abspath(page)))
-            browser.press_send(origin)
-            summary, links = browser.answer()
-            shown = os.path.join(pictures, "answer.png")
+            shown = os.path.join(pictures, f"leaderboard-level-{level}.png")
+            browser.open(f"{origin}/games/{urllib.parse.quote(game, safe='')}"
+                         f"/levels/{level}")
             browser.picture(shown)
-        else:
-            print("No Chromium here: the page's form is posted by this script "
-                  "as the browser would.")
-            client = TextClient(page)
-            summary, links = client.post()
-            shown = None
+            print(f"    Its page: {shown}")
+    return listed
+
+
+def post(page, origin, game, chromium, pictures):
+    if chromium:
+        print("Headless Chromium opens the send page and presses its button.")
+        sender = Browser(chromium)
+    else:
+        print("No Chromium here: the page's form is posted by this script "
+              "as the browser would.")
+        sender = TextClient(page)
+    browser = sender if chromium else None
+    try:
+        summary, links, shown = post_once(
+            sender, page, origin, pictures and os.path.join(pictures, "answer.png"))
         recorded = new_count(summary)
         print(f"Posted: the receiver recorded {summary}")
         if shown:
             print(f"  Its answer page: {shown}")
 
-        if browser:
-            browser.open("file://" + urllib.parse.quote(os.path.abspath(page)))
-            browser.press_send(origin)
-            again, _ = browser.answer()
-            shown = os.path.join(pictures, "answer-again.png")
-            browser.picture(shown)
-        else:
-            again, _ = client.post()
+        again, _, shown = post_once(
+            sender, page, origin, pictures and os.path.join(pictures, "answer-again.png"))
         print(f"Posted the same page again: {again}")
         if shown:
             print(f"  Its answer page: {shown}")
@@ -368,23 +392,8 @@ def post(page, origin, game, chromium, pictures):
             raise DemoError("the same page posted again recorded new results")
         print("  Nothing new was recorded: each result is kept once.")
 
-        levels = level_links(links, game)
-        print(f"\nThe leaderboards of {game}, read back from the receiver:\n"
-              f"  {origin}/api/v1/games/{game}/levels/N/scores")
-        listed = 0
-        for level, caption in levels:
-            scores = leaderboard(origin, game, level)
-            listed += len(scores)
-            print(f"  {caption} (level {level}):")
-            for score in scores:
-                print(f"    {score['rank']:>3}. {score['name']:<16} "
-                      f"{score['points']:>8} points  {score['playTimeMs'] / 1000:8.3f} s")
-            if browser:
-                shown = os.path.join(pictures, f"leaderboard-level-{level}.png")
-                browser.open(f"{origin}/games/{urllib.parse.quote(game, safe='')}"
-                             f"/levels/{level}")
-                browser.picture(shown)
-                print(f"    Its page: {shown}")
+        listed = show_leaderboards(origin, game, level_links(links, game), browser,
+                                   pictures)
         if recorded == 0 or listed == 0:
             raise DemoError("the leaderboards show nothing of the demo's session")
     finally:
