@@ -2,8 +2,9 @@
 # The demo in one command: installs what the demo needs, builds the Linux
 # library, the demo game and the ruvoreviv tool, and runs the demo. It plays
 # a short session on three levels, prints the table and opens the send page
-# in the browser. Without a display the page is rendered with headless
-# Chromium into a picture instead, when Chromium is there.
+# in the browser. Where no browser can start (no display, or no xdg-open) the
+# page is rendered with headless Chromium into a picture instead, when
+# Chromium is there; the last lines say which happened and name the page.
 #
 #   tools/demo.sh [--page send|look|empty]   the Linux library (default)
 #   tools/demo.sh --wine [--page ...]         RUvoreViv.dll under wine
@@ -25,26 +26,39 @@ jobs=$(nproc)
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
-# Shows the page: in the browser on a display, else as a picture. A page
-# that the DLL wrote under wine addresses its images by Windows drive
+# A browser can be started: a display, and xdg-open to start the desktop's
+# browser on it.
+can_browse() { has_display && command -v xdg-open >/dev/null; }
+# Why no browser starts, for the last line the demo prints.
+no_browser_reason() {
+  if has_display; then
+    echo "there is no xdg-open here (apt-get install xdg-utils)"
+  else
+    echo "there is no display here"
+  fi
+}
+
+# Shows the page: in the browser where one can start, else as a picture. A
+# page that the DLL wrote under wine addresses its images by Windows drive
 # paths; its copy for this machine names them by this machine's paths. A
 # page whose images are missing gets no picture, and says why.
 show_page() {
   local page=$1 picture=$2 host_page=$3
   shift 3
   if ! python3 tools/demo/page_for_host.py "$page" "$host_page" "$@"; then
-    echo "No picture: the images above are missing, and the page would show them broken."
+    echo "No browser started and no picture: the images above are missing, and the page"
+    echo "would show them broken. Its file: $host_page"
     return 0
   fi
-  if has_display; then
+  if can_browse; then
     xdg-open "$host_page" >/dev/null 2>&1 &
-    echo "The page opens in the browser: file://$host_page"
+    echo "A browser was started with the page (through xdg-open): file://$host_page"
     return 0
   fi
   local chromium
   chromium=$(command -v chromium || command -v chromium-browser || true)
   if [ -z "$chromium" ]; then
-    echo "No picture: there is no display here, and no chromium to render the page"
+    echo "No browser started: $(no_browser_reason), and no chromium to render the page"
     echo "(apt-get install chromium, then run the demo again). Its file: $host_page"
     return 0
   fi
@@ -59,9 +73,11 @@ show_page() {
     >/dev/null 2>&1 || true
   rm -rf "$profile"
   if [ -s "$picture" ]; then
-    echo "No display here: the page was rendered into $picture"
+    echo "No browser started ($(no_browser_reason)): headless chromium rendered the page"
+    echo "into $picture. Its file: $host_page"
   else
-    echo "No picture: chromium did not render the page. Its file: $host_page"
+    echo "No browser started ($(no_browser_reason)), and chromium did not render the page."
+    echo "Its file: $host_page"
   fi
 }
 
@@ -84,9 +100,10 @@ if [ "$wine" -eq 0 ]; then
   build=build/demo-native
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUVOREVIV_TESTS=OFF >/dev/null
   cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
-  if has_display; then
+  if can_browse; then
     # The library opens the page itself, its images addressed as they are.
     "$build/demo/ruvoreviv-demo" "$@"
+    echo "A browser was started with the page (through xdg-open)."
     exit 0
   fi
   run_demo "$build/demo/ruvoreviv-demo" "$@"
