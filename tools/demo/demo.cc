@@ -247,8 +247,8 @@ void playSession(const Library& library) {
   finishGame(library, 1, "David");
 
   // A player corrects the name of an entry.
-  std::cout << "  level 0: rank 3 (place 2) is renamed from \"" << library.nameGet(2, 0)
-            << "\" to \"Benedikt\"\n";
+  std::cout << "  level 0: rank 3 (place 2) is renamed from \""
+            << library.nameGet(2, 0) << "\" to \"Benedikt\"\n";
   library.nameSet(2, "Benedikt", 0);
 }
 
