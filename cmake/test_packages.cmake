@@ -52,6 +52,11 @@ else()
   ruvoreviv_test_program(RUVOREVIV_NODE nodejs node nodejs)
   ruvoreviv_test_program(RUVOREVIV_NPM npm npm)
   ruvoreviv_test_program(RUVOREVIV_CHROMIUM chromium chromium chromium-browser)
+  # The C# binding under Mono, the Lua module under LuaJIT, the LÖVE example.
+  ruvoreviv_test_program(RUVOREVIV_MCS mono-mcs mcs)
+  ruvoreviv_test_program(RUVOREVIV_MONO mono-runtime mono)
+  ruvoreviv_test_program(RUVOREVIV_LUAJIT luajit luajit)
+  ruvoreviv_test_program(RUVOREVIV_LOVE love love)
 endif()
 ruvoreviv_test_program(RUVOREVIV_PKG_CONFIG pkg-config pkg-config pkgconf)
 

@@ -13,8 +13,8 @@
 #           virtual X display
 #   win64   the same for the 64-bit DLL, in a win64 prefix
 #   kit     the downloads into build/packages (the Linux tar.gz and .deb, a
-#           zip per Windows architecture), and the files written by each of
-#           the three builds read by the other two
+#           zip per Windows architecture, the Unity package), and the files
+#           written by each of the three builds read by the other two
 #
 # A stage installs what it needs first (tools/install-deps.sh) and builds
 # what it uses. A failed stage does not stop the later ones; the run ends
@@ -113,6 +113,11 @@ stage_kit() {
     cmake --build "build/$arch" -j"$jobs"
     cpack --config "build/$arch/CPackConfig.cmake" -B "$packages"
   done
+  # The Unity package: the C# binding with the three builds' libraries.
+  cmake -DWIN32_DLL="$PWD/build/win32/src/api/RUvoreViv.dll" \
+    -DWIN64_DLL="$PWD/build/win64/src/api/RUvoreViv.dll" \
+    -DLINUX_LIBRARY="$PWD/build/release/src/api/libruvoreviv.so" \
+    -DOUTPUT_DIR="$packages" -P bindings/unity/make_package.cmake
   # Each build's kit consumer writes and reads the files; the 64-bit
   # build's test hands them round, with the other two trees named.
   configure_native
@@ -125,7 +130,7 @@ stage_kit() {
     -R '^kit\.files_interchangeable$'
   echo "== The downloads, in build/packages:"
   (cd "$packages" && find . -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' \
-    -o -name '*.deb' \) -printf '   %f\n' | sort)
+    -o -name '*.tgz' -o -name '*.deb' \) -printf '   %f\n' | sort)
 }
 
 # "1m 05s"

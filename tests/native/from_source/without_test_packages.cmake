@@ -51,7 +51,7 @@ if(NOT hints EQUAL 1)
   message(FATAL_ERROR "the configure named tools/install-deps.sh test "
     "${hints} times, not once:\n${output}")
 endif()
-foreach(package libgtest-dev libssl-dev pkg-config xdotool chromium)
+foreach(package libgtest-dev libssl-dev pkg-config xdotool chromium luajit)
   if(NOT output MATCHES " ${package}[ .]")
     message(FATAL_ERROR "the configure's message does not name ${package}:\n${output}")
   endif()
