@@ -7,7 +7,8 @@
 # cmake -DBUILD=<build> -DSOURCE=<source> -DWORK=<scratch> -DSYSTEM=windows|linux
 #       -DCC=<C compiler> [-DC_FLAGS=<flags>] [-DTOOLCHAIN=<file>]
 #       [-DRUN=<command prefix that runs a program>] [-DPKG_CONFIG=<program>]
-#       [-DCLANG=... -DLLD_LINK=... -DDLLTOOL=... -DARCH=x86|x64] -P kit_test.cmake
+#       [-DCLANG=... -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=... -DARCH=x86|x64]
+#       -P kit_test.cmake
 cmake_minimum_required(VERSION 3.20)
 set(prefix ${WORK}/prefix)
 set(consumer ${SOURCE}/tests/kit/consumer)
@@ -167,6 +168,24 @@ if(CLANG)
        ${directory}/session.obj ${directory}/msvc_main.obj
        ${prefix}/lib/RUvoreViv.lib ${directory}/kernel32.lib)
   file(COPY ${library} DESTINATION ${directory})
+  run_consumer(${directory}/ruvoreviv-consumer.exe)
+
+  # The same ABI through find_package, with clang++ for that target: CMake
+  # calls it no MSVC but shows it as simulating MSVC, and the package must
+  # hand it RUvoreViv.lib (lld-link refuses libRUvoreViv.dll.a on x86).
+  set(kernel32_lib ${directory}/kernel32.lib)
+  set(directory ${WORK}/consumer-msvc-cmake)
+  step(${CMAKE_COMMAND} -S ${consumer}/../consumer_msvc -B ${directory}
+       -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_CXX_COMPILER=${CLANGXX}
+       -DCMAKE_CXX_COMPILER_TARGET=${target}
+       -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_STANDARD_LIBRARIES=
+       -DRUvoreViv_DIR=${prefix}/lib/cmake/RUvoreViv
+       -DKERNEL32_LIB=${kernel32_lib})
+  if(NOT out MATCHES "RUvoreViv::RUvoreViv links [^\n]*/lib/RUvoreViv\\.lib\n")
+    message(FATAL_ERROR "find_package for clang++ --target=${target}:\n${out}")
+  endif()
+  step(${CMAKE_COMMAND} --build ${directory})
   run_consumer(${directory}/ruvoreviv-consumer.exe)
 endif()
 
