@@ -39,6 +39,10 @@ build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
 packages=$PWD/build/packages
 cmake --build build/release -j"$jobs"
 cpack --config build/release/CPackConfig.cmake -B "$packages"
+# Each kit's symbols beside it, and the source archive.
+symbols() { cmake --build "$1" --target symbols && cp "$1"/RUvoreViv-*-symbols.* "$packages"; }
+symbols build/release
+cpack --config build/release/CPackSourceConfig.cmake -B "$packages"
 
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
@@ -46,6 +50,7 @@ cmake --build build/win32 -j"$jobs"
 xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 -LE bench
 ctest --test-dir build/win32 -L bench --output-on-failure --verbose
 cpack --config build/win32/CPackConfig.cmake -B "$packages"
+symbols build/win32
 
 # The 64-bit DLL: the same tests in a win64 prefix, and the files written
 # by each of the three builds read by the other two.
@@ -56,4 +61,5 @@ cmake --build build/win64 -j"$jobs"
 xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 -LE bench
 ctest --test-dir build/win64 -L bench --output-on-failure --verbose
 cpack --config build/win64/CPackConfig.cmake -B "$packages"
+symbols build/win64
 ls -l "$packages"

@@ -42,18 +42,22 @@ set(expected
   lib/cmake/RUvoreViv/RUvoreVivConfigVersion.cmake
   lib/pkgconfig/ruvoreviv.pc
   share/ruvoreviv/README.md
+  share/ruvoreviv/LICENSE
+  share/ruvoreviv/CHANGELOG.md
   share/ruvoreviv/docs/integrating.md
   share/ruvoreviv/RUvoreViv.ini
   share/ruvoreviv/RIDORuveza/top.jpg
   share/ruvoreviv/examples/click-target/CMakeLists.txt)
 if(SYSTEM STREQUAL windows)
   list(APPEND expected bin/RUvoreViv.dll bin/ruvoreviv.exe
-       lib/libRUvoreViv.dll.a lib/RUvoreViv.lib)
+       lib/libRUvoreViv.dll.a lib/RUvoreViv.lib
+       share/ruvoreviv/cmake/toolchain-mingw-i686.cmake
+       share/ruvoreviv/cmake/toolchain-mingw-x86_64.cmake)
   set(library ${prefix}/bin/RUvoreViv.dll)
   set(exe .exe)
 else()
   list(APPEND expected bin/ruvoreviv lib/libruvoreviv.so lib/libruvoreviv.so.1
-       lib/libruvoreviv.so.1.0.0)
+       lib/libruvoreviv.so.1.0.0 share/doc/ruvoreviv/copyright)
   set(library ${prefix}/lib/libruvoreviv.so.1)
   set(exe "")
 endif()
@@ -118,6 +122,29 @@ if(PKG_CONFIG)
        -o ${directory}/ruvoreviv-consumer${exe})
   run_consumer(${directory}/ruvoreviv-consumer${exe})
 
+  # Under a sysroot, as cross wrappers set one, with the kit inside it:
+  # pkg-config prefixes every path outside the sysroot with it, and the
+  # .pc's paths, found from its own place, must come out where the kit is.
+  set(sysroot ${WORK}/sysroot)
+  file(COPY ${prefix}/ DESTINATION ${sysroot}/opt/ruvoreviv-kit)
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${sysroot})
+  set(ENV{PKG_CONFIG_LIBDIR} ${sysroot}/opt/ruvoreviv-kit/lib/pkgconfig)
+  step(${PKG_CONFIG} --cflags --libs ruvoreviv)
+  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+  set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+  string(REGEX MATCH "-I[^ \n]+" include_flag "${out}")
+  string(SUBSTRING "${include_flag}" 2 -1 include_dir)
+  if(NOT EXISTS "${include_dir}/ruvoreviv.h")
+    message(FATAL_ERROR "under a sysroot pkg-config gives ${out}")
+  endif()
+  message(STATUS "under a sysroot: ${out}")
+  separate_arguments(sysroot_flags UNIX_COMMAND "${out}")
+  set(directory ${WORK}/consumer-sysroot)
+  game_folder(${directory})
+  step(${CC} -std=c99 -Wall -Wextra -pedantic -Werror ${extra}
+       ${consumer}/main.c ${consumer}/session.c ${sysroot_flags}
+       -o ${directory}/ruvoreviv-consumer${exe})
+
   # The guide's minimal session, as a reader would copy it from the kit.
   file(READ ${prefix}/share/ruvoreviv/docs/integrating.md guide)
   string(FIND "${guide}" "## A minimal session" at)
@@ -138,6 +165,37 @@ if(PKG_CONFIG)
     message(FATAL_ERROR "the guide's minimal session prints:\n${out}")
   endif()
   message(STATUS "the guide's minimal session: ok")
+
+  # The guide's run-time loading, the Windows program and then the Linux
+  # one, each built without a warning and run beside the library.
+  file(READ ${prefix}/share/ruvoreviv/docs/integrating.md guide)
+  string(FIND "${guide}" "### At run time" at)
+  string(SUBSTRING "${guide}" ${at} -1 guide)
+  set(blocks "")
+  foreach(block windows linux)
+    string(FIND "${guide}" "```c\n" start)
+    math(EXPR start "${start} + 5")
+    string(SUBSTRING "${guide}" ${start} -1 guide)
+    string(FIND "${guide}" "```" length)
+    string(SUBSTRING "${guide}" 0 ${length} loading_${block})
+    string(SUBSTRING "${guide}" ${length} -1 guide)
+  endforeach()
+  set(directory ${WORK}/run-time-loading)
+  game_folder(${directory})
+  file(WRITE ${directory}/loading.c "${loading_${SYSTEM}}")
+  set(loading_flags ${extra})
+  if(SYSTEM STREQUAL linux)
+    list(APPEND loading_flags -ldl)
+  endif()
+  step(${CC} -std=c99 -Wall -Wextra -pedantic -Werror -I${prefix}/include
+       ${directory}/loading.c ${loading_flags} -o ${directory}/loading${exe})
+  execute_process(COMMAND ${RUN} ${directory}/loading${exe}
+    WORKING_DIRECTORY ${directory} RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "^3 levels\r?\n$")
+    message(FATAL_ERROR "the guide's run-time loading (${status}):\n${out}${err}")
+  endif()
+  message(STATUS "the guide's run-time loading: ok")
 endif()
 
 # The MSVC ABI: clang for the *-pc-windows-msvc target, lld-link, and
