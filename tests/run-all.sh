@@ -62,4 +62,9 @@ xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 -LE bench
 ctest --test-dir build/win64 -L bench --output-on-failure --verbose
 cpack --config build/win64/CPackConfig.cmake -B "$packages"
 symbols build/win64
+# The Unity package: the C# binding with the three builds' libraries.
+cmake -DWIN32_DLL="$PWD/build/win32/src/api/RUvoreViv.dll" \
+  -DWIN64_DLL="$PWD/build/win64/src/api/RUvoreViv.dll" \
+  -DLINUX_LIBRARY="$PWD/build/release/src/api/libruvoreviv.so" \
+  -DOUTPUT_DIR="$packages" -P bindings/unity/make_package.cmake
 ls -l "$packages"

@@ -27,10 +27,11 @@ case "$task" in
     build+=("${windows[@]}")
     ;;
   test)
-    purpose="every test: native, sanitized and fuzzed builds, both Windows DLLs under wine on a virtual X display, the kit's consumers, the browser tests"
+    purpose="every test: native, sanitized and fuzzed builds, both Windows DLLs under wine on a virtual X display, the kit's consumers, the browser tests, the C# and Lua bindings"
     build+=("${windows[@]}" g++-mingw-w64-x86-64 googletest libgtest-dev
       libgmock-dev libbenchmark-dev libssl-dev clang libclang-rt-14-dev lld llvm
-      pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini)
+      pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini
+      mono-mcs mono-runtime luajit love libgl1-mesa-dri)
     wine+=(wine64)
     # Node.js and npm unless the machine has them already, from whatever
     # source.
