@@ -38,10 +38,11 @@ build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
 # a zip per Windows architecture below.
 packages=$PWD/build/packages
 cmake --build build/release -j"$jobs"
-cpack --config build/release/CPackConfig.cmake -B "$packages"
-# Each kit's symbols beside it, and the source archive.
+# Each kit's symbols beside it, made first, so that the kit packs the very
+# binaries whose debug files they are; and the source archive.
 symbols() { cmake --build "$1" --target symbols && cp "$1"/RUvoreViv-*-symbols.* "$packages"; }
 symbols build/release
+cpack --config build/release/CPackConfig.cmake -B "$packages"
 cpack --config build/release/CPackSourceConfig.cmake -B "$packages"
 
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
@@ -49,8 +50,8 @@ cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
 cmake --build build/win32 -j"$jobs"
 xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 -LE bench
 ctest --test-dir build/win32 -L bench --output-on-failure --verbose
-cpack --config build/win32/CPackConfig.cmake -B "$packages"
 symbols build/win32
+cpack --config build/win32/CPackConfig.cmake -B "$packages"
 
 # The 64-bit DLL: the same tests in a win64 prefix, and the files written
 # by each of the three builds read by the other two.
@@ -60,8 +61,8 @@ cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel \
 cmake --build build/win64 -j"$jobs"
 xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 -LE bench
 ctest --test-dir build/win64 -L bench --output-on-failure --verbose
-cpack --config build/win64/CPackConfig.cmake -B "$packages"
 symbols build/win64
+cpack --config build/win64/CPackConfig.cmake -B "$packages"
 # The Unity package: the C# binding with the three builds' libraries.
 cmake -DWIN32_DLL="$PWD/build/win32/src/api/RUvoreViv.dll" \
   -DWIN64_DLL="$PWD/build/win64/src/api/RUvoreViv.dll" \

@@ -60,9 +60,10 @@ for system in "${systems[@]}"; do
     "-DRUVOREVIV_PORTAL_ORIGIN=$origin" \
     "-DRUVOREVIV_SIGNING_STRING_FILE=$signing_file"
   cmake --build "$tree" -j"$jobs"
-  cpack --config "$tree/CPackConfig.cmake" -B "$out"
+  # The symbols first: the kit then packs the binaries they belong to.
   cmake --build "$tree" --target symbols
   cp "$tree"/RUvoreViv-*-symbols.* "$out/"
+  cpack --config "$tree/CPackConfig.cmake" -B "$out"
 done
 cpack --config "$build/${systems[0]}/CPackSourceConfig.cmake" -B "$out"
 rm -rf "$out/_CPack_Packages"

@@ -1,11 +1,12 @@
 # A crash address read with the symbols download, as a developer reads one
-# from a player's machine: the shipped library from the installed kit, its
-# debug file from the symbols archive put beside it, and addr2line, which
+# from a player's machine: the shipped library from the kit, installed after
+# the symbols archive is made (as the downloads are made from one link),
+# its debug file from the symbols archive put beside it, and addr2line, which
 # finds the debug file through the library's debug link and accepts it only
 # when its CRC matches. The address is that of KVVOvoraInit (on Windows the
 # DLL's image base and the export's address, ordinal 11).
 #
-# cmake -DBUILD=<build> -DPREFIX=<installed kit> -DARCHIVE=<symbols archive>
+# cmake -DBUILD=<build> -DARCHIVE=<symbols archive>
 #       -DWORK=<scratch> -DSYSTEM=windows|linux -DOBJDUMP=... -DNM=...
 #       -DADDR2LINE=... -P symbols_test.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -20,8 +21,10 @@ function(step)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-step(${CMAKE_COMMAND} --build ${BUILD} --target symbols)
 file(REMOVE_RECURSE ${WORK})
+step(${CMAKE_COMMAND} --build ${BUILD} --target symbols)
+set(PREFIX ${WORK}/prefix)
+step(${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
 file(ARCHIVE_EXTRACT INPUT ${ARCHIVE} DESTINATION ${WORK}/symbols)
 get_filename_component(folder ${ARCHIVE} NAME)
 string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" folder "${folder}")
