@@ -5,10 +5,10 @@
       Prints a loopback port that is free now: ORIGIN's, when it is a
       loopback address whose port is free (so that the pages need not be
       built again), else one the system picks.
-  receiver.py configure FILE PORT GAME SIGNING_STRING POST_PATH [CAPTION...]
-      Writes the receiver's configuration for the demo game, readable by its
-      owner alone: it holds the signing string. The database is demo.sqlite
-      beside it.
+  receiver.py configure FILE PORT BUILD GAME POST_PATH [CAPTION...]
+      Writes the receiver's configuration for the demo game, with the
+      signing string of the library's build folder BUILD, readable by its
+      owner alone. The database is demo.sqlite beside it.
   receiver.py post PAGE ORIGIN GAME [--chromium PROGRAM --pictures FOLDER]
       Posts the send page to the receiver twice and prints what it recorded
       each time, then the game's leaderboards as the receiver answers them.
@@ -71,13 +71,23 @@ def free_port(origin):
         return probe.getsockname()[1]
 
 
-def configure(path, port, game, signing_string, post_path, captions):
+def signing_string(build):
+    """The build's signing string, as its cache keeps it for the tests that
+    check signatures (so that it stands on no command line)."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith("RUVOREVIV_SIGNING_HEX:"):
+                return bytes.fromhex(line.split("=", 1)[1].strip()).decode("ascii")
+    raise DemoError(f"{build} has no signing string in its CMakeCache.txt")
+
+
+def configure(path, port, build, game, post_path, captions):
     config = {
         "listen": f"{LOOPBACK}:{port}",
         "database": "sqlite:demo.sqlite",
         "games": [{
             "name": game,
-            "signingString": signing_string,
+            "signingString": signing_string(build),
             "postPath": post_path,
             "levels": [{"level": level, "caption": caption}
                        for level, caption in enumerate(captions)],
