@@ -216,33 +216,41 @@ class Browser:
             os.dup2(writing, 4)
 
         sandbox = ["--no-sandbox"] if os.getuid() == 0 else []
-        self.process = subprocess.Popen(
-            [program, "--headless", *sandbox, "--remote-debugging-pipe",
-             f"--user-data-dir={self.profile}", "--disable-gpu",
-             "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--no-first-run", "--disable-quic",
-             "--disable-extensions", "--no-default-browser-check",
-             "--window-size=800,720", "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, close_fds=False, preexec_fn=descriptors)
-        os.close(to_browser)
-        os.close(from_browser)
-        self.pending = b""
-        self.next_id = 0
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-        self.session = self.call("Target.attachToTarget",
-                                 {"targetId": target, "flatten": True})["sessionId"]
-        self.call("Emulation.setDeviceMetricsOverride", {
-            "width": 800, "height": 720, "deviceScaleFactor": 1, "mobile": False},
-            self.session)
+        self.process = None
+        try:
+            try:
+                self.process = subprocess.Popen(
+                    [program, "--headless", *sandbox, "--remote-debugging-pipe",
+                     f"--user-data-dir={self.profile}", "--disable-gpu",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--no-first-run", "--disable-quic",
+                     "--disable-extensions", "--no-default-browser-check",
+                     "--window-size=800,720", "about:blank"],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL, close_fds=False, preexec_fn=descriptors)
+            finally:
+                os.close(to_browser)
+                os.close(from_browser)
+            self.pending = b""
+            self.next_id = 0
+            target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+            self.session = self.call("Target.attachToTarget",
+                                     {"targetId": target, "flatten": True})["sessionId"]
+            self.call("Emulation.setDeviceMetricsOverride", {
+                "width": 800, "height": 720, "deviceScaleFactor": 1, "mobile": False},
+                self.session)
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        if self.process:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
         os.close(self.commands)
         os.close(self.events)
         shutil.rmtree(self.profile, ignore_errors=True)
@@ -377,14 +385,20 @@ def show_leaderboards(origin, game, levels, browser, pictures):
 
 
 def post(page, origin, game, chromium, pictures):
+    sender = None
     if chromium:
-        print("Headless Chromium opens the send page and presses its button.")
-        sender = Browser(chromium)
+        try:
+            sender = Browser(chromium)
+            print("Headless Chromium opens the send page and presses its button.")
+        except (DemoError, OSError) as failed:
+            print(f"Chromium did not start ({failed}): the page's form is posted by "
+                  "this script instead.")
+            pictures = None
     else:
         print("No Chromium here: the page's form is posted by this script "
               "as the browser would.")
-        sender = TextClient(page)
-    browser = sender if chromium else None
+    browser = sender
+    sender = sender or TextClient(page)
     try:
         summary, links, shown = post_once(
             sender, page, origin, pictures and os.path.join(pictures, "answer.png"))

@@ -27,7 +27,11 @@ PICTURES = ["answer.png", "answer-again.png"] + [
 
 
 def demo(chromium, *arguments):
-    home = tempfile.mkdtemp(prefix="ruvoreviv-demo-test-")
+    with tempfile.TemporaryDirectory(prefix="ruvoreviv-demo-test-") as home:
+        return demo_at_home(home, chromium, *arguments)
+
+
+def demo_at_home(home, chromium, *arguments):
     environment = {key: value for key, value in os.environ.items()
                    if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
     for name, folder in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
@@ -36,10 +40,9 @@ def demo(chromium, *arguments):
         environment[name] = os.path.join(home, folder)
         os.mkdir(environment[name], 0o700)
     environment.update(RUVOREVIV_DEMO_BUILD=BUILDS, RUVOREVIV_CHROMIUM=chromium)
-    result = subprocess.run(["bash", os.path.join(SOURCE, "tools", "demo.sh"), *arguments],
-                            env=environment, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True, timeout=540)
-    return result
+    return subprocess.run(["bash", os.path.join(SOURCE, "tools", "demo.sh"), *arguments],
+                          env=environment, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=540)
 
 
 def table():
@@ -67,10 +70,6 @@ def printed_leaderboards(output):
         if row:
             boards[level].append((int(row.group(1)), row.group(2), int(row.group(3))))
     return boards
-
-
-def receiver_pid(output):
-    return int(re.search(r"ruvoreviv-portal, pid (\d+)", output).group(1))
 
 
 def running(pid):
@@ -144,10 +143,14 @@ class DemoTest(unittest.TestCase):
                 self.assertEqual(file.read(8), b"\x89PNG\r\n\x1a\n", path)
 
     def test_without_chromium_the_form_is_posted_by_the_script(self):
-        stdout, _, _ = self.run_demo("")
-        self.assertIn("No Chromium here: the page's form is posted", stdout)
-        self.assertNotIn(".png", stdout.split("== Posting the send page")[1])
-        self.check_leaderboards(stdout)
+        for chromium, says in (("", "No Chromium here: the page's form is posted"),
+                               ("false", "Chromium did not start (Chromium ended): "
+                                         "the page's form is posted")):
+            with self.subTest(chromium=chromium):
+                stdout, _, _ = self.run_demo(chromium)
+                self.assertIn(says, stdout)
+                self.assertNotIn(".png", stdout.split("== Posting the send page")[1])
+                self.check_leaderboards(stdout)
 
     def test_a_failing_step_stops_the_receiver(self):
         _, output, pid = self.run_demo("", "--library", os.path.join(BUILDS, "no-such.so"),
