@@ -20,7 +20,6 @@
 """
 import base64
 import fcntl
-import html
 import html.parser
 import json
 import os
@@ -82,6 +81,8 @@ def signing_string(build):
 
 
 def configure(path, port, build, game, post_path, captions):
+    if os.path.exists(path + ".new"):
+        os.remove(path + ".new")
     config = {
         "listen": f"{LOOPBACK}:{port}",
         "database": "sqlite:demo.sqlite",
@@ -93,7 +94,8 @@ def configure(path, port, build, game, post_path, captions):
                        for level, caption in enumerate(captions)],
         }],
     }
-    descriptor = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    # A new file, so that it gets its mode whatever an earlier one had.
+    descriptor = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(descriptor, "w", encoding="utf-8") as file:
         json.dump(config, file, indent=2)
         file.write("\n")
