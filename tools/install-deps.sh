@@ -14,8 +14,8 @@ task=${1:-test}
 build=(cmake g++ make python3)
 windows=(g++-mingw-w64-i686)
 # The portal's receiver, ruvoreviv-portal, which the demo posts to.
-portal=(pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
-  libcli11-dev)
+portal=(pkg-config libcpp-httplib-dev libsqlite3-dev libpq-dev
+  nlohmann-json3-dev libcli11-dev)
 # Wine's recommended packages are relied on: its fonts, and the X input
 # libraries that the hook and window tests need. They are asked for by
 # name of the group, not left to apt's default.
@@ -35,7 +35,7 @@ case "$task" in
     build+=("${windows[@]}" g++-mingw-w64-x86-64 googletest libgtest-dev
       libgmock-dev libbenchmark-dev libssl-dev clang libclang-rt-14-dev lld llvm
       pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini
-      "${portal[@]}" wrk)
+      "${portal[@]}" postgresql wrk)
     wine+=(wine64)
     # Node.js and npm unless the machine has them already, from whatever
     # source.
