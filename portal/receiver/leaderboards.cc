@@ -72,6 +72,13 @@ bool readBoardRequest(const std::string& query, BoardRequest* board,
   return true;
 }
 
+// "2024-05-01 12:00", to the minute.
+std::string receivedText(int64_t ms) {
+  std::string text = isoTime(ms).substr(0, 16);
+  text[10] = ' ';
+  return text;
+}
+
 std::string levelLink(const GameConfig& game, uint32_t level,
                       const std::string& query) {
   return "/games/" + encodePathSegment(game.name) + "/levels/" +
@@ -154,9 +161,9 @@ HttpResponse Portal::levelPage(const GameConfig& game, uint32_t level,
   for (const RankedEntry& row : rows) {
     body += "\n<tr><td>" + std::to_string(row.rank) + "</td><td>" +
             escapeHtml(row.name) + "</td><td>" + std::to_string(row.points) +
-            "</td><td>" + std::to_string(row.playTimeMs / 1000) +
-            " s</td><td>" + isoTime(row.receivedAtMs).substr(0, 16) +
-            "</td></tr>";
+            "</td><td>" + std::to_string(row.playTimeMs / 1000) + "." +
+            std::to_string(row.playTimeMs / 100 % 10) + " s</td><td>" +
+            receivedText(row.receivedAtMs) + "</td></tr>";
   }
   body += "\n</table>";
   if (rows.empty()) body += "\n<p>No results yet.</p>";
