@@ -34,7 +34,8 @@ build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_
 cmake --build build/release -j"$jobs" --target ruvoreviv_save_bench
 build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
 cmake --build build/release -j"$jobs" --target ruvoreviv_portal_bench
-build/release/tests/bench/ruvoreviv_portal_bench --seconds=0.5
+bash tests/native/portal/postgresql_cluster.sh run \
+  build/release/tests/bench/ruvoreviv_portal_bench --seconds=0.5
 
 # The downloads, from the release builds: the Linux tar.gz and .deb here,
 # a zip per Windows architecture below.

@@ -305,56 +305,46 @@ class Session {
       }
       insertPrepared_ = true;
     }
+    // The rows and then a sync: the server runs the rows as one implicit
+    // transaction and commits it at the sync, which it answers only once
+    // the commit is durable.
     if (!PQenterPipelineMode(connection_)) return failure(nullptr, doing);
-    bool sent = PQsendQueryParams(connection_, "BEGIN", 0, nullptr, nullptr,
-                                  nullptr, nullptr, 0);
+    bool sent = true;
     for (const Params& row : rows) {
       std::vector<const char*> values = row.pointers();
       sent =
           sent && PQsendQueryPrepared(connection_, kInsertStatement, row.size(),
                                       values.data(), nullptr, nullptr, 0);
     }
-    sent = sent && PQsendQueryParams(connection_, "COMMIT", 0, nullptr, nullptr,
-                                     nullptr, nullptr, 0);
     sent = sent && PQpipelineSync(connection_);
     if (!sent || !flush()) {
       broken_ = true;
       return failure(nullptr, doing);
     }
-    // BEGIN, the rows and COMMIT answer one result each, ended by a null;
-    // after a failed statement the rest answer "aborted".
+    // Each row answers one result, ended by a null; after a failed row the
+    // rest answer "aborted", and nothing is committed.
     StoreStatus status;
-    bool committed = false;
-    for (size_t k = 0; k < rows.size() + 2 && !broken_; ++k) {
+    for (size_t k = 0; k < rows.size() && !broken_; ++k) {
       Result result = next();
       if (!result) break;
       ExecStatusType type = PQresultStatus(result.get());
       if (type == PGRES_COMMAND_OK) {
-        if (k >= 1 && k <= rows.size()) {
-          (*inserted)[k - 1] = strcmp(PQcmdTuples(result.get()), "1") == 0;
-        } else if (k == rows.size() + 1) {
-          committed = strcmp(PQcmdStatus(result.get()), "COMMIT") == 0;
-        }
+        (*inserted)[k] = strcmp(PQcmdTuples(result.get()), "1") == 0;
       } else if (type != PGRES_PIPELINE_ABORTED && status.ok()) {
         status = failure(result.get(), doing);
       }
       if (next()) broken_ = true;  // more than one result: not understood
     }
+    bool synced = false;
     if (!broken_) {
       Result sync = next();
-      if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
-          !PQexitPipelineMode(connection_)) {
-        broken_ = true;
-      }
+      synced = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+      if (!synced && status.ok() && sync) status = failure(sync.get(), doing);
+      if (!synced || !PQexitPipelineMode(connection_)) broken_ = true;
     }
-    // Only an answered COMMIT means the rows are stored; a connection lost
+    // Only an answered sync means the rows are stored; a connection lost
     // before it leaves them unknown, which is not a success.
-    if (status.ok() && !committed) {
-      status = broken_
-                   ? failure(nullptr, doing)
-                   : StoreStatus{StoreCode::Failed,
-                                 doing + ": the transaction was rolled back"};
-    }
+    if (status.ok() && !synced) status = failure(nullptr, doing);
     if (!status.ok()) {
       inserted->assign(rows.size(), false);
       if (!broken_ && PQtransactionStatus(connection_) != PQTRANS_IDLE) {

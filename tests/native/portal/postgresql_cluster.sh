@@ -11,12 +11,25 @@
 #                                           it died; the data stays
 #   postgresql_cluster.sh start STATE       starts it again
 #   postgresql_cluster.sh destroy STATE     stops it and removes the cluster
+#   postgresql_cluster.sh run COMMAND...    runs the command with a new
+#                                           cluster on a free port, its URI
+#                                           in RUVOREVIV_TEST_POSTGRESQL,
+#                                           and removes the cluster after
 #
 # STATE is a folder of the caller's; the cluster itself lives in a folder
 # of the server's user, named in STATE/cluster.
 set -euo pipefail
 
-command=${1:?usage: postgresql_cluster.sh init|stop|start|destroy STATE [PORT]}
+command=${1:?usage: postgresql_cluster.sh init|stop|start|destroy STATE [PORT] | run COMMAND...}
+if [[ $command == run ]]; then
+  shift
+  state=$(mktemp -d -t ruvoreviv-postgresql-state-XXXXXX)
+  trap 'bash "$0" destroy "$state"; rm -rf "$state"' EXIT
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  bash "$0" init "$state" "$port"
+  RUVOREVIV_TEST_POSTGRESQL=$(cat "$state/uri") "$@"
+  exit
+fi
 state=${2:?the state folder}
 bin=${RUVOREVIV_POSTGRESQL_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null |
   sort -V | tail -n 1)}
