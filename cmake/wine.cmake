@@ -33,7 +33,7 @@ include(GoogleTest)
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest/googletest
+add_subdirectory(${RUVOREVIV_GOOGLETEST_SOURCE}/googletest
                  ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # A 64-bit build runs in a win64 prefix, which runs 32-bit programs too.

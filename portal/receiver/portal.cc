@@ -83,7 +83,8 @@ Portal::Portal(const PortalConfig& config, Store& store, Clock clock)
       store_(store),
       clock_(std::move(clock)),
       addressLimiter_(config.perAddress),
-      machineLimiter_(config.perMachine) {}
+      machineLimiter_(config.perMachine),
+      redirectLimiter_(config.perAddress) {}
 
 std::string Portal::clientAddress(const HttpRequest& request) const {
   bool trusted =
@@ -164,8 +165,9 @@ HttpResponse Portal::redirect(const HttpRequest& request) {
     }
     if (game) target = "/games/" + encodePathSegment(game->name);
     if (go && isLocalPath(*go)) target = locationText(*go);
-    // Only the links of known games are counted, with bounded values, so
-    // that made-up links cannot grow the table.
+    // Only the links of known games are counted, with bounded values and
+    // within the address's rate limit, so that made-up links cannot grow
+    // the table; the player is sent on in any case.
     std::string event = event2 ? *event2 : "";
     std::string distribution = mark ? *mark : "";
     if (game && event.size() <= kMaxEventBytes &&

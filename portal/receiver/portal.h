@@ -62,6 +62,8 @@ class Portal {
   Clock clock_;
   RateLimiter addressLimiter_;
   RateLimiter machineLimiter_;
+  // The redirect link's own, so that following it costs no post.
+  RateLimiter redirectLimiter_;
 };
 
 }  // namespace ruvoreviv::portal

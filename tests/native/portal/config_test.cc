@@ -46,6 +46,18 @@ TEST(PortalConfig, AShortConfigurationGetsTheDefaults) {
   EXPECT_EQ("sqlite:/srv/portal/data/p.db", config.database);
 }
 
+// The example shipped beside the docs is a configuration this program takes.
+TEST(PortalConfig, TheShippedExampleIsValid) {
+  PortalConfig config;
+  std::string error;
+  ASSERT_TRUE(parseConfig(readFile(RUVOREVIV_PORTAL_EXAMPLE), "/srv/portal",
+                          &config, &error))
+      << error;
+  ASSERT_EQ(1u, config.games.size());
+  EXPECT_EQ("Hard", config.games[0].caption(2));
+  EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, config.trustedProxies);
+}
+
 TEST(PortalConfig, RefusesMistakesWithTheirPosition) {
   const std::string game = R"({"name": "g", "signingString": "s"})";
   struct Case {

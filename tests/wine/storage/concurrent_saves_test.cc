@@ -17,6 +17,7 @@
 #include "support/save_rounds.h"
 #include "support/saved_file_checks.h"
 #include "wine/library_under_test.h"
+#include "wine/started_process.h"
 
 namespace {
 
@@ -80,15 +81,11 @@ struct Worker {
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    BOOL started =
-        CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
-                       nullptr, nullptr, &startup, &process);
-    if (!started) {
-      fprintf(stderr, "cannot start save_worker_win: error %lu\n",
-              GetLastError());
-    }
+    bool started =
+        wine_test::startProcess("save_worker_win", nullptr, commandLine, TRUE,
+                                nullptr, startup, process);
     CloseHandle(writeEnd);
-    return started != 0;
+    return started;
   }
 
   // Reads what is there; with untilReady, waits for "ready" or the end.
