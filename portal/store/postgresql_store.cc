@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -36,8 +37,10 @@ constexpr char kDefaultStatementTimeoutMs[] = "5000";
 // answering at all cannot time its statements out itself.
 constexpr auto kAnswerMargin = std::chrono::milliseconds(2000);
 // Tries of a transaction that the server broke off to resolve a deadlock
-// or a serialization conflict.
-constexpr int kTries = 3;
+// or a serialization conflict, and the pause before the next, times the
+// tries so far: long enough for the transaction that went on to commit.
+constexpr int kTries = 5;
+constexpr auto kRetryPause = std::chrono::milliseconds(20);
 // Serializes the migrations of receivers that start at the same moment;
 // any number, the same in every receiver.
 constexpr char kMigrationLock[] =
@@ -281,6 +284,7 @@ class Session {
           (lastState_ != "40P01" && lastState_ != "40001")) {
         break;
       }
+      std::this_thread::sleep_for(kRetryPause * attempt);
     }
     return status;
   }

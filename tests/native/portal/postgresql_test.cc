@@ -466,6 +466,38 @@ TEST(PostgresqlStore, AnEntryRefusedMidPostStoresNothingOfThePost) {
   EXPECT_EQ(2u, allEntries(*store).size());
 }
 
+// Copies keep the order they are given in (so that ids follow the
+// source's), so two of the same entries in opposite orders at once
+// deadlock in the server: the one it breaks off is tried again, and both
+// succeed with each entry once.
+TEST(PostgresqlStore, CopiesThatDeadlockAreTriedAgain) {
+  REQUIRE_POSTGRESQL();
+  std::string why;
+  std::unique_ptr<Store> store = openPostgresqlStore(schemaUri(), &why);
+  ASSERT_TRUE(store) << why;
+  ASSERT_TRUE(store->migrate().ok());
+  constexpr int kEntries = 200;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<StoredEntry> forward(kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+      forward[i].entry.game = "puzzle_demo";
+      forward[i].entry.machineId = machine(round * kEntries + i);
+      forward[i].entry.name = "Anna";
+    }
+    std::vector<StoredEntry> backward(forward.rbegin(), forward.rend());
+    int64_t added[2] = {0, 0};
+    StoreStatus status[2];
+    std::thread other(
+        [&] { status[1] = store->copyEntries(backward, &added[1]); });
+    status[0] = store->copyEntries(forward, &added[0]);
+    other.join();
+    EXPECT_TRUE(status[0].ok()) << status[0].message;
+    EXPECT_TRUE(status[1].ok()) << status[1].message;
+    EXPECT_EQ(kEntries, added[0] + added[1]);
+  }
+  EXPECT_EQ(static_cast<size_t>(2 * kEntries), allEntries(*store).size());
+}
+
 std::string runProgram(const std::string& arguments, int* status) {
   std::string line =
       std::string("'") + RUVOREVIV_PORTAL_PROGRAM + "' " + arguments + " 2>&1";
