@@ -49,25 +49,33 @@ void answer(const HttpResponse& from, httplib::Response& to) {
   to.set_content(from.body, from.contentType.c_str());
 }
 
-// Reads the body through the library's reader, up to the bound; a body
-// announced or found larger is not read further.
+// Reads the body through the library's reader, keeping at most the bound.
+// A larger body is still read to its end and dropped: the library keeps the
+// connection open after the answer, and what was left unread would be
+// taken for the next request (a request smuggled past a proxy that shares
+// its connections). The library skips a body announced larger than its
+// payload bound itself; a chunked one is dropped here.
 void readBody(const httplib::Request& from, const httplib::ContentReader& read,
               HttpRequest* request) {
-  std::string length = from.get_header_value("Content-Length");
-  bool digits = !length.empty() &&
-                length.find_first_not_of("0123456789") == std::string::npos;
-  if (digits && (length.size() > 12 || std::stoull(length) > kMaxBodyBytes)) {
-    request->bodyTooLarge = true;
-    return;
-  }
-  read([&](const char* data, size_t size) {
+  bool whole = read([&](const char* data, size_t size) {
     if (request->body.size() + size > kMaxBodyBytes) {
       request->bodyTooLarge = true;
-      return false;
+      request->body.clear();
     }
-    request->body.append(data, size);
+    if (!request->bodyTooLarge) request->body.append(data, size);
     return true;
   });
+  if (!whole) {
+    std::string length = from.get_header_value("Content-Length");
+    bool digits = !length.empty() && length.size() <= 12 &&
+                  length.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && std::stoull(length) > kMaxBodyBytes) {
+      request->bodyTooLarge = true;
+    } else {
+      request->bodyBroken = true;
+    }
+    request->body.clear();
+  }
 }
 
 void logRequest(const httplib::Request& request,
@@ -85,8 +93,9 @@ void logRequest(const httplib::Request& request,
 
 std::string loggable(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kMaxLogged = 256;
   std::string out;
-  for (char c : text) {
+  for (char c : text.substr(0, kMaxLogged)) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E || c == '\\') {
       out += "\\x";
@@ -96,6 +105,7 @@ std::string loggable(const std::string& text) {
       out.push_back(c);
     }
   }
+  if (text.size() > kMaxLogged) out += "...";
   return out;
 }
 
@@ -126,8 +136,6 @@ HttpServer::HttpServer(uint32_t threads, Handler handler, bool log)
     HttpRequest request = toRequest(from);
     readBody(from, read, &request);
     answer(handler(request), to);
-    // What is left of a refused body must not be read as the next request.
-    if (request.bodyTooLarge) to.set_header("Connection", "close");
   };
   server.Get(".*", plain);
   server.Options(".*", plain);

@@ -46,7 +46,7 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error);
 
 // A log line's text of an outside value: control characters, backslashes
 // and bytes above 0x7E as \xNN, so that no request can forge or break a
-// log line.
+// log line, and no more than 256 bytes of it.
 std::string loggable(const std::string& text);
 
 }  // namespace ruvoreviv::portal

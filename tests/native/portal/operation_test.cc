@@ -72,6 +72,25 @@ std::string receiveAll(int socket) {
   return bytes;
 }
 
+// One answer off the connection: its head and as much body as it says.
+std::string receiveAnswer(int socket) {
+  std::string bytes;
+  char buffer[4096];
+  size_t head = std::string::npos;
+  size_t length = 0;
+  while (head == std::string::npos || bytes.size() < head + 4 + length) {
+    ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (head == std::string::npos &&
+        (head = bytes.find("\r\n\r\n")) != std::string::npos) {
+      size_t at = bytes.find("Content-Length: ");
+      length = at < head ? std::stoul(bytes.substr(at + 16)) : 0;
+    }
+  }
+  return bytes;
+}
+
 std::unique_ptr<Store> openFolderStore(const TempFolder& folder) {
   std::string error;
   std::unique_ptr<Store> store =
@@ -124,6 +143,45 @@ TEST(Operation, SigtermAnswersTheRequestInFlightAndClosesTheDatabase) {
   std::unique_ptr<Store> store = openFolderStore(folder);
   ASSERT_TRUE(store);
   EXPECT_EQ(3, entriesPerMachine(*store)[machine(1)]);
+}
+
+// A body over the bound is read to its end and dropped, whether its length
+// is announced or it comes in chunks: requests written into it are never
+// answered, and the connection stays in step for the next request.
+TEST(Operation, AnOversizeBodyCannotSmuggleRequests) {
+  TempFolder folder;
+  PortalProcess portal(folder, baseConfig());
+  std::string smuggled;
+  while (smuggled.size() <= 70 * 1024) {
+    smuggled += "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  }
+  char chunkSize[16];
+  snprintf(chunkSize, sizeof chunkSize, "%zx", smuggled.size());
+  const std::string head =
+      target().insert(0, "POST ") +
+      " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kForm + "\r\n";
+  const std::string requests[] = {
+      head + "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" +
+          smuggled,
+      head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + "\r\n" +
+          smuggled + "\r\n0\r\n\r\n",
+  };
+  for (const std::string& request : requests) {
+    int socket = connectTo(portal.port());
+    ASSERT_GE(socket, 0);
+    sendAll(socket, request);
+    std::string refused = receiveAnswer(socket);
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 413 ")) << refused.substr(0, 200);
+    sendAll(socket,
+            "GET /games/puzzle_demo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string next = receiveAnswer(socket);
+    EXPECT_EQ(0u, next.find("HTTP/1.1 200 ")) << next.substr(0, 200);
+    close(socket);
+  }
+  portal.stop(SIGTERM);
+  EXPECT_EQ(std::string::npos, portal.log().find("/healthz")) << portal.log();
+  EXPECT_NE(std::string::npos,
+            portal.log().find(" GET /games/puzzle_demo 200 "));
 }
 
 // Client threads post distinct tables until the server dies under them;
