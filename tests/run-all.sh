@@ -108,7 +108,8 @@ stage_win64() { windows_stage win64; }
 
 kit_symbols() {
   cmake --build "$1" --target symbols
-  cp "$1"/RUvoreViv-*-symbols.* "$packages"
+  mkdir -p "$packages"
+  cp "$1"/RUvoreViv-*-symbols.* "$packages/"
 }
 
 stage_kit() {
