@@ -203,6 +203,19 @@ class Session {
            PQpipelineStatus(connection_) == PQ_PIPELINE_OFF;
   }
 
+  // Whether an idle connection is still open: one that the server closed
+  // meanwhile (it restarted) has its end waiting to be read, seen without
+  // a wait, so that no request fails on it.
+  bool stillOpen() {
+    // The server's last words first, then the end (a few reads at most).
+    for (int read = 0; read < 4 && !broken_; ++read) {
+      pollfd socket = {PQsocket(connection_), POLLIN, 0};
+      if (poll(&socket, 1, 0) == 0) break;
+      if (!PQconsumeInput(connection_)) broken_ = true;
+    }
+    return reusable();
+  }
+
   // The session's settings: every commit durable before it is answered,
   // and a statement timeout unless one is set.
   StoreStatus setUp() {
@@ -441,10 +454,11 @@ class Pool {
                  "all connections to the database are busy"};
       return nullptr;
     }
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
       std::unique_ptr<Session> session = std::move(idle_.back());
       idle_.pop_back();
-      return session;
+      if (session->stillOpen()) return session;
+      --open_;
     }
     ++open_;
     lock.unlock();

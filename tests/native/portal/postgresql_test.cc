@@ -295,6 +295,26 @@ TEST(PostgresqlOutage, ADatabaseThatGoesAwayIsRefusedAndReconnected) {
   expectAcknowledgedStoredOnce(posts, *store);
 }
 
+// Connections a receiver keeps open are closed by a restart of the server;
+// the first post after it finds them closed before it uses one.
+TEST(PostgresqlOutage, TheFirstPostAfterARestartIsStored) {
+  REQUIRE_POSTGRESQL();
+  TempFolder folder;
+  OwnPostgresql server(folder);
+  ASSERT_TRUE(server.ready());
+  PortalProcess portal(folder, configOn(server.uri()));
+  httplib::Client client("127.0.0.1", portal.port());
+  std::string target = std::string(kPostPath) + "?" + postQuery("puzzle_demo");
+  for (const char* name : {"Before", "After"}) {
+    auto result =
+        client.Post(target, signedBody(scoreDocument({Score{name, 1}})), kForm);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(200, result->status) << name << "\n" << portal.log();
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(server.start());
+  }
+}
+
 // A statement that waits for a lock longer than the session's statement
 // timeout: the post is refused with 503, the server goes on answering
 // meanwhile, and once the lock is gone the same post is stored.
