@@ -1,9 +1,12 @@
 #include "portal/receiver/http_server.h"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <time.h>
 
 #include <atomic>
@@ -23,6 +26,11 @@ constexpr size_t kKeepAliveRequests = 10000;
 // When the request being served on this thread was read; set as routing
 // starts, read by the log line.
 thread_local std::chrono::steady_clock::time_point requestStart;
+// The Content-Type of a multipart request, which routing hides from the
+// library: it would parse the body as multipart, and stop reading it where
+// that fails. The receiver takes no multipart body; it reads it as bytes
+// and refuses it by its type.
+thread_local std::string multipartType;
 
 std::string lastHeader(const httplib::Request& request, const char* name) {
   size_t count = request.get_header_value_count(name);
@@ -37,7 +45,8 @@ HttpRequest toRequest(const httplib::Request& from) {
   if (question != std::string::npos) {
     request.query = from.target.substr(question + 1);
   }
-  request.contentType = lastHeader(from, "Content-Type");
+  request.contentType =
+      multipartType.empty() ? lastHeader(from, "Content-Type") : multipartType;
   request.forwardedFor = lastHeader(from, "X-Forwarded-For");
   request.peer = from.remote_addr;
   return request;
@@ -49,33 +58,70 @@ void answer(const HttpResponse& from, httplib::Response& to) {
   to.set_content(from.body, from.contentType.c_str());
 }
 
+// The socket of the connection a request came on, found by its two
+// addresses (the library does not hand it to handlers); -1 if none.
+int connectionSocket(const httplib::Request& request) {
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return -1;
+  int found = -1;
+  while (dirent* entry = readdir(folder)) {
+    int fd = atoi(entry->d_name);
+    sockaddr_storage peer, local;
+    socklen_t peerSize = sizeof peer, localSize = sizeof local;
+    char host[NI_MAXHOST], peerPort[NI_MAXSERV], localPort[NI_MAXSERV];
+    if (fd < 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) ||
+        getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerSize, host,
+                    sizeof host, peerPort, sizeof peerPort,
+                    NI_NUMERICHOST | NI_NUMERICSERV) ||
+        getnameinfo(reinterpret_cast<sockaddr*>(&local), localSize, nullptr, 0,
+                    localPort, sizeof localPort, NI_NUMERICSERV)) {
+      continue;
+    }
+    if (request.remote_addr == host &&
+        std::to_string(request.remote_port) == peerPort &&
+        std::to_string(request.local_port) == localPort) {
+      found = fd;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
 // Reads the body through the library's reader, keeping at most the bound.
 // A larger body is still read to its end and dropped: the library keeps the
 // connection open after the answer, and what was left unread would be
 // taken for the next request (a request smuggled past a proxy that shares
 // its connections). The library skips a body announced larger than its
-// payload bound itself; a chunked one is dropped here.
+// payload bound itself; a chunked one is dropped here. A body whose reading
+// failed (a broken chunk, a multipart body, which the library insists on
+// parsing unless it is told otherwise at routing) leaves the connection at
+// an unknown place: its reading side is shut, so that the library ends it
+// after the answer.
 void readBody(const httplib::Request& from, const httplib::ContentReader& read,
               HttpRequest* request) {
-  bool whole = read([&](const char* data, size_t size) {
+  auto keep = [request](const char* data, size_t size) {
     if (request->body.size() + size > kMaxBodyBytes) {
       request->bodyTooLarge = true;
       request->body.clear();
     }
     if (!request->bodyTooLarge) request->body.append(data, size);
     return true;
-  });
-  if (!whole) {
-    std::string length = from.get_header_value("Content-Length");
-    bool digits = !length.empty() && length.size() <= 12 &&
-                  length.find_first_not_of("0123456789") == std::string::npos;
-    if (digits && std::stoull(length) > kMaxBodyBytes) {
-      request->bodyTooLarge = true;
-    } else {
-      request->bodyBroken = true;
-    }
-    request->body.clear();
+  };
+  if (read(keep)) return;
+  request->body.clear();
+  std::string length = from.get_header_value("Content-Length");
+  bool digits = !length.empty() && length.size() <= 12 &&
+                length.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && std::stoull(length) > kMaxBodyBytes) {
+    request->bodyTooLarge = true;  // skipped whole by the library
+    return;
   }
+  request->bodyBroken = true;
+  int socket = connectionSocket(from);
+  if (socket >= 0) shutdown(socket, SHUT_RD);
 }
 
 void logRequest(const httplib::Request& request,
@@ -124,8 +170,16 @@ HttpServer::HttpServer(uint32_t threads, Handler handler, bool log)
   server.set_keep_alive_max_count(kKeepAliveRequests);
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler(
-      [](const httplib::Request&, httplib::Response&) {
+      [](const httplib::Request& from, httplib::Response&) {
         requestStart = std::chrono::steady_clock::now();
+        multipartType.clear();
+        if (from.is_multipart_form_data()) {
+          // The library's own request object, not made const by it.
+          httplib::Request& request = const_cast<httplib::Request&>(from);
+          multipartType = request.get_header_value("Content-Type");
+          request.headers.erase("Content-Type");
+          request.headers.emplace("Content-Type", "application/octet-stream");
+        }
         return httplib::Server::HandlerResponse::Unhandled;
       });
   auto plain = [handler](const httplib::Request& from, httplib::Response& to) {

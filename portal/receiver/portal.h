@@ -30,7 +30,7 @@ struct HttpRequest {
   std::string peer;          // the address of the direct peer
   std::string body;
   bool bodyTooLarge = false;  // more than kMaxBodyBytes were sent
-  bool bodyBroken = false;    // the body broke off, or its encoding did
+  bool bodyBroken = false;    // the body, or its encoding, broke off
 };
 
 struct HttpResponse {

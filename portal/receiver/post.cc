@@ -83,10 +83,10 @@ HttpResponse Portal::post(const HttpRequest& request, int64_t now) {
     return refusal(413, "The body is larger than " +
                             std::to_string(kMaxBodyBytes / 1024) + " KiB.");
   }
-  if (request.bodyBroken) return refusal(400, "The body broke off.");
   if (!isFormType(request.contentType)) {
     return refusal(415, "The body must be application/x-www-form-urlencoded.");
   }
+  if (request.bodyBroken) return refusal(400, "The body broke off.");
   int retryAfter = 0;
   if (!addressLimiter_.take(clientAddress(request), now, &retryAfter)) {
     return retryLater(

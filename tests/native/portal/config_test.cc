@@ -3,7 +3,9 @@
 #include "portal/receiver/config.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "portal/receiver/clock.h"
 #include "portal_test_support.h"
@@ -138,6 +140,51 @@ TEST(PortalClock, PeriodsStartAtMidnightAndMondayInUtc) {
   EXPECT_EQ(monday, periodStartMs(monday + 5 * kDay, Period::Week));
   EXPECT_EQ(-3 * kDay, periodStartMs(0, Period::Week));
   EXPECT_LT(periodStartMs(sunday, Period::All), 0);
+}
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+Outcome runProgram(const std::string& arguments) {
+  std::string command =
+      std::string(RUVOREVIV_PORTAL_PROGRAM) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  Outcome outcome{-1, ""};
+  if (!pipe) return outcome;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    outcome.output.append(buffer, n);
+  }
+  int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+// The program itself: a bad configuration stops it with the reason and
+// where it is; a readable one holding signing strings gets a warning that
+// does not repeat them.
+TEST(PortalConfig, TheProgramStopsOnABadConfigurationAndWarnsOnAReadableOne) {
+  TempFolder folder;
+  std::string path = folder.file("portal.json");
+  ASSERT_TRUE(writeFile(path, R"({"games": [{"name": "g"}]})"));
+  Outcome bad = runProgram("serve --config '" + path + "'");
+  EXPECT_EQ(1, bad.status);
+  EXPECT_NE(std::string::npos,
+            bad.output.find(path + ": /games/0: needs \"signingString\""))
+      << bad.output;
+
+  ASSERT_TRUE(writeFile(
+      path, R"({"games": [{"name": "g", "signingString": "s3cr3t-S1gn"}]})"));
+  chmod(path.c_str(), 0644);
+  Outcome readable = runProgram("check --config '" + path + "'");
+  EXPECT_EQ(0, readable.status) << readable.output;
+  EXPECT_NE(std::string::npos, readable.output.find("warning: " + path))
+      << readable.output;
+  EXPECT_EQ(std::string::npos, readable.output.find("s3cr3t-S1gn"));
+  EXPECT_NE(std::string::npos, readable.output.find("consistent"));
 }
 
 }  // namespace

@@ -146,8 +146,9 @@ TEST(Operation, SigtermAnswersTheRequestInFlightAndClosesTheDatabase) {
 }
 
 // A body over the bound is read to its end and dropped, whether its length
-// is announced or it comes in chunks: requests written into it are never
-// answered, and the connection stays in step for the next request.
+// is announced or it comes in chunks, and so is a multipart one: requests
+// written into it are never answered, and the connection stays in step for
+// the next request.
 TEST(Operation, AnOversizeBodyCannotSmuggleRequests) {
   TempFolder folder;
   PortalProcess portal(folder, baseConfig());
@@ -157,21 +158,29 @@ TEST(Operation, AnOversizeBodyCannotSmuggleRequests) {
   }
   char chunkSize[16];
   snprintf(chunkSize, sizeof chunkSize, "%zx", smuggled.size());
-  const std::string head =
-      target().insert(0, "POST ") +
-      " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kForm + "\r\n";
-  const std::string requests[] = {
-      head + "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" +
-          smuggled,
-      head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + "\r\n" +
-          smuggled + "\r\n0\r\n\r\n",
+  auto head = [](const std::string& type) {
+    return target().insert(0, "POST ") +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type + "\r\n";
   };
-  for (const std::string& request : requests) {
+  const std::string length =
+      "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n";
+  const std::pair<std::string, const char*> requests[] = {
+      {head(kForm) + length + smuggled, "413"},
+      {head(kForm) + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + "\r\n" +
+           smuggled + "\r\n0\r\n\r\n",
+       "413"},
+      // Under the bound, but of a type that is not read as a form.
+      {head("multipart/form-data; boundary=x") + "Content-Length: 42\r\n\r\n" +
+           smuggled.substr(0, 42),
+       "415"},
+  };
+  for (const auto& [request, status] : requests) {
     int socket = connectTo(portal.port());
     ASSERT_GE(socket, 0);
     sendAll(socket, request);
     std::string refused = receiveAnswer(socket);
-    EXPECT_EQ(0u, refused.find("HTTP/1.1 413 ")) << refused.substr(0, 200);
+    EXPECT_EQ(0u, refused.find(std::string("HTTP/1.1 ") + status + " "))
+        << refused.substr(0, 200);
     sendAll(socket,
             "GET /games/puzzle_demo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     std::string next = receiveAnswer(socket);
