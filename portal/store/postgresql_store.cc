@@ -420,8 +420,8 @@ class Session {
     std::string message = result ? PQresultErrorMessage(result) : "";
     if (message.empty()) message = PQerrorMessage(connection_);
     if (timedOut_) {
-      message = "no answer within " +
-                std::to_string(answerBound_.count() / 1000) + " s";
+      message =
+          "no answer within " + std::to_string(answerBound_.count()) + " ms";
     }
     if (PQstatus(connection_) != CONNECTION_OK) broken_ = true;
     bool unavailable = broken_ || !state || transient(lastState_);
