@@ -19,6 +19,7 @@
 
 #include "portal/store/open_store.h"
 #include "portal/store/postgresql_store.h"
+#include "portal/store/schema.h"
 #include "portal_test_support.h"
 #include "postgresql_test_support.h"
 
@@ -452,6 +453,34 @@ TEST(PostgresqlKill, AReceiverKilledUnderLoadLosesNothingAcknowledged) {
   std::unique_ptr<Store> store = openOrFail(config["database"]);
   ASSERT_TRUE(store);
   expectAcknowledgedStoredOnce(posts, *store);
+}
+
+// Receivers that start at the same moment on a new database migrate one
+// after the other: each finds the schema made once.
+TEST(PostgresqlStore, ReceiversStartingTogetherMigrateOnce) {
+  REQUIRE_POSTGRESQL();
+  std::string uri = schemaUri();
+  constexpr int kReceivers = 6;
+  std::vector<std::unique_ptr<Store>> stores(kReceivers);
+  for (auto& store : stores) {
+    std::string why;
+    store = openPostgresqlStore(uri, &why);
+    ASSERT_TRUE(store) << why;
+  }
+  std::vector<StoreStatus> migrated(kReceivers);
+  std::vector<std::thread> starts;
+  for (int r = 0; r < kReceivers; ++r) {
+    starts.emplace_back([&, r] { migrated[r] = stores[r]->migrate(); });
+  }
+  for (std::thread& start : starts) start.join();
+  for (const StoreStatus& status : migrated) {
+    EXPECT_TRUE(status.ok()) << status.message;
+  }
+  int version = 0;
+  ASSERT_TRUE(stores[0]->schemaVersion(&version).ok());
+  EXPECT_EQ(kSchemaVersion, version);
+  std::string report;
+  EXPECT_TRUE(stores[0]->checkIntegrity(&report).ok()) << report;
 }
 
 // An entry the server refuses in the middle of a post (a name that is not
