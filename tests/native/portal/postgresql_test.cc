@@ -164,6 +164,22 @@ class Load {
   std::vector<std::thread> threads_;
 };
 
+// The program's output and exit status for those arguments.
+std::string runProgram(const std::string& arguments, int* status) {
+  std::string line =
+      std::string("'") + RUVOREVIV_PORTAL_PROGRAM + "' " + arguments + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    output.append(buffer, got);
+  }
+  int result = pclose(pipe);
+  *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
 // Every acknowledged post's entry is stored, and no entry twice.
 void expectAcknowledgedStoredOnce(const std::vector<Posted>& posts,
                                   Store& store) {
@@ -453,6 +469,10 @@ TEST(PostgresqlKill, AReceiverKilledUnderLoadLosesNothingAcknowledged) {
   std::unique_ptr<Store> store = openOrFail(config["database"]);
   ASSERT_TRUE(store);
   expectAcknowledgedStoredOnce(posts, *store);
+  int status = 0;
+  std::string output =
+      runProgram("check --config '" + portal.configPath() + "'", &status);
+  EXPECT_EQ(0, status) << output;
 }
 
 // Receivers that start at the same moment on a new database migrate one
@@ -545,21 +565,6 @@ TEST(PostgresqlStore, CopiesThatDeadlockAreTriedAgain) {
     EXPECT_EQ(kEntries, added[0] + added[1]);
   }
   EXPECT_EQ(static_cast<size_t>(2 * kEntries), allEntries(*store).size());
-}
-
-std::string runProgram(const std::string& arguments, int* status) {
-  std::string line =
-      std::string("'") + RUVOREVIV_PORTAL_PROGRAM + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    output.append(buffer, got);
-  }
-  int result = pclose(pipe);
-  *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
 }
 
 // What a store holds, as comparable text: every entry with its state (in
