@@ -34,7 +34,7 @@ constexpr char kForm[] = "application/x-www-form-urlencoded";
 #define REQUIRE_POSTGRESQL()                                         \
   if (testPostgresqlUri().empty()) {                                 \
     GTEST_SKIP() << "RUVOREVIV_TEST_POSTGRESQL names no PostgreSQL " \
-                    "server (the test script starts one)";           \
+                    "server (ctest starts one)";                     \
   }
 
 std::string schemaUri(const std::string& options = "") {
