@@ -15,12 +15,21 @@
 #                                           cluster on a free port, its URI
 #                                           in RUVOREVIV_TEST_POSTGRESQL,
 #                                           and removes the cluster after
+#                                           (without one where no server
+#                                           is installed)
 #
 # STATE is a folder of the caller's; the cluster itself lives in a folder
 # of the server's user, named in STATE/cluster.
 set -euo pipefail
 
 command=${1:?usage: postgresql_cluster.sh init|stop|start|destroy STATE [PORT] | run COMMAND...}
+bin=${RUVOREVIV_POSTGRESQL_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null |
+  sort -V | tail -n 1)}
+if [[ $command == run && ! -x $bin/initdb ]]; then
+  echo "postgresql_cluster.sh: no PostgreSQL server here (install postgresql); running without one" >&2
+  shift
+  exec "$@"
+fi
 if [[ $command == run ]]; then
   shift
   state=$(mktemp -d -t ruvoreviv-postgresql-state-XXXXXX)
@@ -31,8 +40,6 @@ if [[ $command == run ]]; then
   exit
 fi
 state=${2:?the state folder}
-bin=${RUVOREVIV_POSTGRESQL_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null |
-  sort -V | tail -n 1)}
 if [[ ! -x $bin/initdb ]]; then
   echo "postgresql_cluster.sh: no PostgreSQL server here (install postgresql)" >&2
   exit 1
