@@ -691,6 +691,26 @@ TEST(PortalMigrate, MovesASqliteStoreToPostgresqlOnceAndAgain) {
   EXPECT_EQ("", difference(contents(*from), contents(*to)));
 }
 
+// A password in the configuration's URI is used, and never shown: a
+// wrong one stops the start with the server's reason alone.
+TEST(PostgresqlStore, AWrongPasswordStopsTheStartWithoutShowingIt) {
+  REQUIRE_POSTGRESQL();
+  std::string uri = testPostgresqlUri();
+  size_t at = uri.find('@');
+  ASSERT_NE(std::string::npos, at);
+  uri.insert(at, ":Wr0ng-Passw0rd");
+  TempFolder folder;
+  std::string config = folder.file("portal.json");
+  writeFile(config, configOn(uri).dump());
+  chmod(config.c_str(), 0600);
+  int status = 0;
+  std::string output = runProgram("serve --config '" + config + "'", &status);
+  EXPECT_EQ(1, status) << output;
+  EXPECT_NE(std::string::npos, output.find("password authentication failed"))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("Wr0ng-Passw0rd")) << output;
+}
+
 TEST(PortalMigrate, RefusesAPasswordOnTheCommandLine) {
   TempFolder folder;
   int status = 0;
