@@ -1,7 +1,8 @@
-// The PostgreSQL servers of the portal's tests: the one the test script
-// started for all of them (its URI in RUVOREVIV_TEST_POSTGRESQL), a new
-// schema of it for each test, and a server of a test's own, which it may
-// stop and start again.
+// The PostgreSQL servers of the portal's tests: the one ctest started for
+// all of them (its URI in RUVOREVIV_TEST_POSTGRESQL), a new schema of it
+// for each test, and a server of a test's own, which it may stop and
+// start again; and what the tests on them share: stores opened, their
+// entries read, the program run.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,8 +14,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "portal/store/open_store.h"
 #include "portal_test_support.h"
 #include "support/files.h"
 
@@ -107,5 +111,65 @@ class OwnPostgresql {
   std::string uri_;
   bool ready_ = false;
 };
+
+// Skips the test where no server was started for the tests.
+#define REQUIRE_POSTGRESQL()                                         \
+  if (testPostgresqlUri().empty()) {                                 \
+    GTEST_SKIP() << "RUVOREVIV_TEST_POSTGRESQL names no PostgreSQL " \
+                    "server (ctest starts one)";                     \
+  }
+
+// A new schema of the tests' server, with options as freshSchemaUri's.
+inline std::string schemaUri(const std::string& options = "") {
+  std::string why;
+  std::string uri = freshSchemaUri(testPostgresqlUri(), &why, options);
+  EXPECT_FALSE(uri.empty()) << why;
+  return uri;
+}
+
+// The base configuration on that database.
+inline nlohmann::json configOn(const std::string& database) {
+  nlohmann::json config = baseConfig();
+  config["database"] = database;
+  return config;
+}
+
+// The store at a location, not migrated; a failure of the test when it
+// cannot be opened.
+inline std::unique_ptr<Store> openOrFail(const std::string& location) {
+  std::string error;
+  std::unique_ptr<Store> store = openStore(location, &error);
+  EXPECT_TRUE(store) << error;
+  return store;
+}
+
+// Every entry of a store, read page by page.
+inline std::vector<StoredEntry> allEntries(Store& store) {
+  std::vector<StoredEntry> all;
+  std::vector<StoredEntry> page;
+  for (int64_t after = 0;;) {
+    StoreStatus status = store.entriesAfter(after, 1000, &page);
+    EXPECT_TRUE(status.ok()) << status.message;
+    if (!status.ok() || page.empty()) return all;
+    after = page.back().id;
+    all.insert(all.end(), page.begin(), page.end());
+  }
+}
+
+// The program's output and exit status for those arguments.
+inline std::string runProgram(const std::string& arguments, int* status) {
+  std::string line =
+      std::string("'") + RUVOREVIV_PORTAL_PROGRAM + "' " + arguments + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    output.append(buffer, got);
+  }
+  int result = pclose(pipe);
+  *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
 
 }  // namespace ruvoreviv::portal::testing
