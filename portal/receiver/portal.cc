@@ -12,7 +12,6 @@ namespace ruvoreviv::portal {
 namespace {
 
 constexpr size_t kMaxEventBytes = 64;
-constexpr size_t kMaxMarkBytes = 128;
 
 std::vector<std::string_view> splitPath(std::string_view path) {
   std::vector<std::string_view> segments;

@@ -18,8 +18,10 @@
 
 namespace ruvoreviv::portal {
 
-// Bodies above this are refused unread.
+// Bodies above this are refused (read to their end and dropped).
 constexpr size_t kMaxBodyBytes = 64 * 1024;
+// A distribution mark (kvp) longer than the library's setting is not one.
+constexpr size_t kMaxMarkBytes = 128;
 
 struct HttpRequest {
   std::string method;

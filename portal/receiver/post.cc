@@ -16,7 +16,6 @@ namespace ruvoreviv::portal {
 namespace {
 
 // Longer values than the library ever writes are not a game's.
-constexpr size_t kMaxMarkBytes = 128;
 constexpr size_t kMaxNameBytes = 32;
 constexpr size_t kMaxVersionBytes = 128;
 
