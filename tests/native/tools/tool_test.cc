@@ -19,11 +19,11 @@
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "fakes/fake_platform.h"
+#include "platform/file_reader.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
 #include "storage/file_layout.h"
-#include "storage/mapped_file.h"
 #include "support/files.h"
 #include "support/signed_document.h"
 
@@ -77,9 +77,9 @@ class ToolTest : public ::testing::Test {
     fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
     fillEntry(*entryAt(table, 2, 0), 2, "Zo\xEB", 4321);
-    EXPECT_TRUE(writeTableFile(platform, directory.path().c_str(), table,
-                               kTableFileName))
-        << failureText(platform);
+    PlatformResult written = writeTableFile(
+        systemFiles(), directory.path().c_str(), table, kTableFileName);
+    EXPECT_TRUE(written) << failureText(written);
     release(table);
     return directory.file(kTableFileName);
   }
@@ -89,9 +89,9 @@ class ToolTest : public ::testing::Test {
     reset(record, 2, "", 99);
     store(record, 777);
     record.playTimeMs = 5000;
-    EXPECT_TRUE(writeGameFile(systemPlatform(), directory.path().c_str(),
-                              record, "RUvoreViv_Anna.sav"))
-        << failureText(systemPlatform());
+    PlatformResult written = writeGameFile(
+        systemFiles(), directory.path().c_str(), record, "RUvoreViv_Anna.sav");
+    EXPECT_TRUE(written) << failureText(written);
     return directory.file("RUvoreViv_Anna.sav");
   }
 
@@ -234,9 +234,9 @@ TEST_F(ToolTest, NamesTheCheckThatADamagedFileFails) {
     EXPECT_EQ(damaged, readFile(table)) << c.what;
 
     ScoreTable fresh{};
-    ASSERT_TRUE(create(fresh, 10, 3, "x", 0, nullptr));
-    EXPECT_FALSE(readTableFile(systemPlatform(), directory.path().c_str(),
-                               fresh, kTableFileName))
+    ASSERT_TRUE(allocate(fresh, 10, 3, nullptr));
+    EXPECT_FALSE(loadTable(systemFiles(), directory.path().c_str(), fresh,
+                           kTableFileName, "x", 0))
         << c.what;
     release(fresh);
 
@@ -332,8 +332,8 @@ TEST_F(ToolTest, SignedConfigurationIsAcceptedByTheLibrary) {
   std::string text = readFile(ini);
   EXPECT_EQ(rotXorChecksum(text.data(), static_cast<uint32_t>(text.size())),
             stored);
-  MappedFile file(systemPlatform());
-  EXPECT_TRUE(openConfigFile(file, systemPlatform(), ini.c_str()));
+  FileBytes file;
+  EXPECT_TRUE(readConfigFile(systemFiles(), ini.c_str(), file));
   EXPECT_EQ(0, tool({"sign-config", "--check", ini}).status);
 }
 
@@ -429,10 +429,10 @@ TEST_F(ToolTest, SignTellsWhyTheCompanionCannotBeWritten) {
     c.prepare(ini + ".crc");
     ToolRun run = tool({"sign-config", ini});
     EXPECT_EQ(2, run.status) << c.what;
-    EXPECT_NE(std::string::npos,
-              run.err.find("cannot replace " + ini + ".crc: " +
-                           strerror(c.error) + " (" + std::to_string(c.error) +
-                           ")"))
+    EXPECT_NE(
+        std::string::npos,
+        run.err.find("cannot replace " + ini + ".crc: " + strerror(c.error) +
+                     " (" + std::to_string(c.error) + ")"))
         << c.what << ": " << run.err;
     if (c.error == EACCES) {
       EXPECT_EQ("old!", readFile(ini + ".crc")) << c.what;
@@ -568,7 +568,8 @@ TEST_F(ToolTest, EverySubcommandHasHelpWithTheSynopsisOfTheMainHelp) {
     ASSERT_EQ(0u, run.out.find(prefix)) << run.out;
     std::string synopsis = run.out.substr(17, run.out.find('\n') - 17);
     EXPECT_NE(std::string::npos, mainHelp.find("\n  " + synopsis + "\n"))
-        << synopsis << " is not in\n" << mainHelp;
+        << synopsis << " is not in\n"
+        << mainHelp;
   }
 }
 
@@ -579,27 +580,33 @@ TEST_F(ToolTest, UsageErrorsNameTheProblem) {
     const char* synopsis;  // the usage line that follows it, if any
   } cases[] = {
       {{}, "ruvoreviv: no command given", "usage: ruvoreviv COMMAND"},
-      {{"frobnicate"}, "ruvoreviv: unknown command 'frobnicate'",
+      {{"frobnicate"},
+       "ruvoreviv: unknown command 'frobnicate'",
        "usage: ruvoreviv COMMAND"},
-      {{"show"}, "ruvoreviv show: expects one FILE, got none",
+      {{"show"},
+       "ruvoreviv show: expects one FILE, got none",
        "usage: ruvoreviv show FILE"},
       {{"show", "a.sav", "b.sav"},
        "ruvoreviv show: expects one FILE, got 2: a.sav, b.sav",
        "usage: ruvoreviv show FILE"},
-      {{"show", "--as"}, "ruvoreviv show: --as needs table or game",
+      {{"show", "--as"},
+       "ruvoreviv show: --as needs table or game",
        "usage: ruvoreviv show FILE"},
       {{"show", "--as", "tabel", "x"},
-       "ruvoreviv show: --as takes table or game, not tabel", nullptr},
+       "ruvoreviv show: --as takes table or game, not tabel",
+       nullptr},
       {{"sign-config", "--bogus", "x.ini"},
        "ruvoreviv sign-config: unknown option --bogus",
        "usage: ruvoreviv sign-config [--check] FILE"},
       {{"sign-config", "--check"},
-       "ruvoreviv sign-config: expects one FILE, got none", nullptr},
+       "ruvoreviv sign-config: expects one FILE, got none",
+       nullptr},
       {{"verify-payload", "a", "b"},
        "ruvoreviv verify-payload: expects at most one VALUE, got 2: a, b",
        "usage: ruvoreviv verify-payload [VALUE]"},
       {{"verify-payload", "--signing-string"},
-       "ruvoreviv verify-payload: --signing-string needs a value", nullptr},
+       "ruvoreviv verify-payload: --signing-string needs a value",
+       nullptr},
   };
   for (const Case& c : cases) {
     ToolRun run = tool(c.arguments);
