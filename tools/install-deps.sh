@@ -24,8 +24,8 @@ wine=()
 windows_tests=(googletest clang lld llvm pkg-config xvfb xauth)
 # The portal's receiver, ruvoreviv-portal: built with the native library,
 # posted to by the demo, the browser tests, the fuzzer and the benchmark.
-portal=(pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
-  libcli11-dev)
+portal=(pkg-config libcpp-httplib-dev libsqlite3-dev libpq-dev
+  nlohmann-json3-dev libcli11-dev)
 # Ninja builds the demo's receiver beside its library instead of after it;
 # the native stage runs the demo.
 demo=(ninja-build)
@@ -51,7 +51,7 @@ add_task() {
       purposes+=("native: the sanitized unit tests, the kit's consumers, the browser tests, the C# and Lua bindings")
       build+=(googletest libgtest-dev libgmock-dev libssl-dev pkg-config libx11-dev
         xdotool xvfb xauth chromium tini mono-mcs mono-runtime luajit love
-        libgl1-mesa-dri "${portal[@]}" "${demo[@]}")
+        libgl1-mesa-dri "${portal[@]}" "${demo[@]}" postgresql)
       # Node.js and npm unless the machine has them already, from whatever
       # source.
       command -v node >/dev/null || build+=(nodejs)
@@ -63,7 +63,7 @@ add_task() {
       ;;
     bench)
       purposes+=("bench: the native benchmarks")
-      build+=(libbenchmark-dev libssl-dev tini "${portal[@]}")
+      build+=(libbenchmark-dev libssl-dev tini "${portal[@]}" postgresql)
       ;;
     win32)
       purposes+=("win32: the 32-bit DLL's tests under wine on a virtual X display")

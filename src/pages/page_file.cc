@@ -11,18 +11,20 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
                       ReportContext& context) {
   char path[kPathSize];
   char address[kPathSize];
-  if (!buildAppPath(libraryDirectory, platform.pathSeparator(), context) ||
-      !buildPageLocation(platform, path, address)) {
+  if (!buildAppPath(libraryDirectory, platform.host->pathSeparator(),
+                    context) ||
+      !buildPageLocation(*platform.host, path, address)) {
     return false;
   }
-  FileHandle file = platform.createFile(path);
-  if (file == 0) return false;
+  Files& files = *platform.files;
+  FileHandle file;
+  if (!files.createFile(path, &file).ok) return false;
   ByteBuffer page;
   expand(templateBytes, templateLength, appendToBuffer, &page, table, rowCount,
          &context);
-  if (page.length > 0) platform.writeFile(file, page.data, page.length);
-  platform.closeFile(file);
-  platform.shellOpen(address);
+  if (page.length > 0) files.writeFile(file, page.data, page.length);
+  files.closeFile(file);
+  platform.host->openInBrowser(address);
   return true;
 }
 

@@ -1,11 +1,9 @@
-// FakePlatform is the shared test double: it forwards to the real platform
-// (real files on a real disk) and replaces what a test must control or
-// observe: the clock, the time, the user name, the library's file name, the
-// temp directory and the cursor; a countdown fault injector over the file
-// calls; recorders for error boxes, shell launches and input hooks.
-//
-// Further doubles derive from it and override more calls (an in-memory
-// registry, say); its state is protected so that they can reach it.
+// FakePlatform is the shared bundle of test doubles: FakeFiles (real files
+// on a real disk, with a countdown fault injector), FakeHost (the clock,
+// the user, recorded error boxes and browser launches) and FakeInput
+// (recorded hooks that a test feeds), with the system's values and
+// templates. A test that fakes one of those puts its own double in the
+// bundle's place; one that fakes more of a service derives from its fake.
 //
 // TempDirectory makes a unique directory on disk and removes it, with its
 // contents, when it goes out of scope. ScopedPlatform installs a platform as
@@ -22,8 +20,10 @@
 #include <system_error>
 #include <vector>
 
+#include "fakes/fake_files.h"
+#include "fakes/fake_host.h"
+#include "fakes/fake_input.h"
 #include "platform/platform.h"
-#include "platform/platform_wrapper.h"
 
 namespace ruvoreviv {
 
@@ -73,313 +73,22 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-// The file calls the fault injector counts. closeFile releases what is
-// held and never fails, so it is not counted; unmapFile releases in any
-// case, but may report that writing back or releasing failed.
-enum class FileCall {
-  Map,
-  Unmap,
-  Create,
-  OpenTemporary,
-  OpenForRewrite,
-  Write,
-  Truncate,
-  Flush,
-  Replace,
-  FlushFolder,
-  Remove
-};
-
-// The platform's name for a counted call, under which a fault is recorded.
-inline PlatformCall platformCallOf(FileCall call) {
-  switch (call) {
-    case FileCall::Map:
-      return PlatformCall::MapFile;
-    case FileCall::Unmap:
-      return PlatformCall::UnmapFile;
-    case FileCall::Create:
-      return PlatformCall::CreateFile;
-    case FileCall::OpenTemporary:
-      return PlatformCall::OpenTemporaryFile;
-    case FileCall::OpenForRewrite:
-      return PlatformCall::OpenForRewrite;
-    case FileCall::Write:
-      return PlatformCall::WriteFile;
-    case FileCall::Truncate:
-      return PlatformCall::TruncateFile;
-    case FileCall::Flush:
-      return PlatformCall::FlushFile;
-    case FileCall::Replace:
-      return PlatformCall::ReplaceFile;
-    case FileCall::FlushFolder:
-      return PlatformCall::FlushFolder;
-    case FileCall::Remove:
-      return PlatformCall::RemoveFile;
-  }
-  return PlatformCall::None;
-}
-
-inline const char* fileCallName(FileCall call) {
-  return platformCallName(platformCallOf(call));
-}
-
-// The platform's last failure as a test failure message prints it.
-inline std::string failureText(Platform& platform) {
-  char text[320];
-  describeFailure(platform.lastFailure(), text, sizeof text);
-  return text;
-}
-
-// Names the call in test failure messages.
-inline void PrintTo(FileCall call, std::ostream* out) {
-  *out << fileCallName(call);
-}
-
-enum class FaultMode { Once, FromThenOn };
-
-class FakePlatform : public PlatformWrapper {
+// The usual bundle of doubles, itself a Platform: fake files, host and
+// input, with the system's values and templates unless a test puts its own
+// in their place (values, templates).
+class FakePlatform : public FakeFiles,
+                     public FakeHost,
+                     public FakeInput,
+                     public Platform {
  public:
-  // What the system says when it refuses access, the default fault code.
-#if defined(_WIN32)
-  static constexpr uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
-#else
-  static constexpr uint32_t kAccessDenied = 13;  // EACCES
-#endif
-
-  struct ErrorBox {
-    std::string title;
-    std::string text;
-  };
-  struct Hook {
-    HookHandle handle;
-    MouseProcedure mouse;        // null for a keyboard hook
-    KeyboardProcedure keyboard;  // null for a mouse hook
-    bool removed;
-  };
-
-  FakePlatform() : PlatformWrapper(&systemPlatform()) {}
-  virtual ~FakePlatform() = default;
-
-  // --- settings
-  void setTickCount(uint32_t now) { tickCount_ = now; }
-  // Moves the clock on; it wraps at 32 bits like the real one.
-  void advance(uint32_t milliseconds) { tickCount_ += milliseconds; }
-  void setSystemTime(const SystemTime& time) { systemTime_ = time; }
-  // At most 31 characters reach the caller, as from the real call.
-  void setUserName(const std::string& name) { userName_ = name; }
-  void failUserName(bool fail = true) { userNameFails_ = fail; }
-  // Empty forwards to the real platform.
-  void setLibraryFileName(const std::string& name) { libraryFileName_ = name; }
-  // Empty forwards; otherwise it should end in the separator.
-  void setTempDirectory(const std::string& directory) {
-    tempDirectory_ = directory;
-  }
-  void setCursorPosition(Point point) { cursor_ = point; }
-  void failHooks(bool fail = true) { hooksFail_ = fail; }
-  // openTemporaryFile answers as in a folder that takes no new file.
-  void refuseNewFiles(bool refuse = true) { newFilesRefused_ = refuse; }
-
-  // --- fault injection
-  // The n-th file call from now (1 is the next one) fails, and with
-  // FromThenOn every one after it too. n = 0 disarms.
-  void failFileCall(uint32_t n, FaultMode mode = FaultMode::Once) {
-    faultCountdown_ = n;
-    faultMode_ = mode;
-    faultActive_ = false;
-    faultsInjected_ = 0;
-  }
-  void disarmFaults() { failFileCall(0); }
-  // The system error code an injected fault records as the call's failure.
-  void setFaultCode(uint32_t code) { faultCode_ = code; }
-  // How many calls failed by injection since the fault was armed.
-  uint32_t faultsInjected() const { return faultsInjected_; }
-  // Every counted file call since the last reset, in order.
-  const std::vector<FileCall>& fileCalls() const { return fileCalls_; }
-  uint32_t fileCallCount() const {
-    return static_cast<uint32_t>(fileCalls_.size());
-  }
-  void resetFileCalls() { fileCalls_.clear(); }
-
-  // --- recorders
-  const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
-  const std::vector<std::string>& shellOpens() const { return shellOpens_; }
-  const std::vector<Hook>& hooks() const { return hooks_; }
-  // Hooks installed and not yet removed.
-  size_t activeHooks() const {
-    size_t count = 0;
-    for (const Hook& hook : hooks_) count += hook.removed ? 0 : 1;
-    return count;
-  }
-  // Delivers a message to every active hook of that kind.
-  void sendMouse(uint32_t message, int32_t x, int32_t y) {
-    for (const Hook& hook : std::vector<Hook>(hooks_)) {
-      if (!hook.removed && hook.mouse != nullptr) hook.mouse(message, x, y);
-    }
-  }
-  void sendKey(uint32_t virtualKey, uint32_t flags) {
-    for (const Hook& hook : std::vector<Hook>(hooks_)) {
-      if (!hook.removed && hook.keyboard != nullptr) {
-        hook.keyboard(virtualKey, flags);
-      }
-    }
-  }
+  FakePlatform()
+      : Platform{static_cast<FakeFiles*>(this), systemPlatform().values,
+                 systemPlatform().templates, static_cast<FakeInput*>(this),
+                 static_cast<FakeHost*>(this)} {}
   void clearRecords() {
-    errorBoxes_.clear();
-    shellOpens_.clear();
-    hooks_.clear();
+    FakeHost::clearRecords();
+    clearHooks();
   }
-
-  // --- Platform
-  bool libraryFileName(char* out, uint32_t size) override {
-    if (libraryFileName_.empty()) {
-      return PlatformWrapper::libraryFileName(out, size);
-    }
-    return copyOut(libraryFileName_, out, size);
-  }
-  uint32_t tickCount() override { return tickCount_; }
-  SystemTime systemTimeUtc() override { return systemTime_; }
-  bool userName(char out[32]) override {
-    if (userNameFails_) return false;
-    std::string name = userName_.substr(0, 31);
-    return copyOut(name, out, 32);
-  }
-  bool tempDirectory(char* out, uint32_t size) override {
-    if (tempDirectory_.empty())
-      return PlatformWrapper::tempDirectory(out, size);
-    return copyOut(tempDirectory_, out, size);
-  }
-
-  bool mapFile(const char* path, MapMode mode, MappedRegion* region) override {
-    if (injectFault(FileCall::Map)) {
-      unmapFile(region);
-      return false;
-    }
-    return PlatformWrapper::mapFile(path, mode, region);
-  }
-  bool unmapFile(MappedRegion* region) override {
-    if (region->file == 0 && region->view == nullptr) {
-      return PlatformWrapper::unmapFile(region);
-    }
-    bool fault = injectFault(FileCall::Unmap);
-    return PlatformWrapper::unmapFile(region) && !fault;
-  }
-  FileHandle createFile(const char* path) override {
-    if (injectFault(FileCall::Create)) return 0;
-    return PlatformWrapper::createFile(path);
-  }
-  FileHandle openTemporaryFile(const char* temporary, const char* target,
-                               OpenRefusal* refusal) override {
-    if (injectFault(FileCall::OpenTemporary)) {
-      *refusal = OpenRefusal::Failed;
-      return 0;
-    }
-    if (newFilesRefused_) {
-      *refusal = OpenRefusal::FolderRefuses;
-      recordFailure(
-          PlatformFailure{PlatformCall::OpenTemporaryFile, kAccessDenied});
-      return 0;
-    }
-    return PlatformWrapper::openTemporaryFile(temporary, target, refusal);
-  }
-  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override {
-    if (injectFault(FileCall::OpenForRewrite)) {
-      *refusal = OpenRefusal::Failed;
-      return 0;
-    }
-    return PlatformWrapper::openForRewrite(path, refusal);
-  }
-  bool writeFile(FileHandle file, const void* bytes, uint32_t count) override {
-    if (injectFault(FileCall::Write)) return false;
-    return PlatformWrapper::writeFile(file, bytes, count);
-  }
-  bool truncateFile(FileHandle file, uint32_t size) override {
-    if (injectFault(FileCall::Truncate)) return false;
-    return PlatformWrapper::truncateFile(file, size);
-  }
-  bool flushFile(FileHandle file) override {
-    if (injectFault(FileCall::Flush)) return false;
-    return PlatformWrapper::flushFile(file);
-  }
-  bool replaceFile(const char* source, const char* target) override {
-    if (injectFault(FileCall::Replace)) return false;
-    return PlatformWrapper::replaceFile(source, target);
-  }
-  bool flushFolder(const char* path) override {
-    if (injectFault(FileCall::FlushFolder)) return false;
-    return PlatformWrapper::flushFolder(path);
-  }
-  bool removeFile(const char* path) override {
-    if (injectFault(FileCall::Remove)) return false;
-    return PlatformWrapper::removeFile(path);
-  }
-
-  Point cursorPosition() override { return cursor_; }
-  HookHandle installMouseHook(MouseProcedure procedure) override {
-    return addHook(procedure, nullptr);
-  }
-  HookHandle installKeyboardHook(KeyboardProcedure procedure) override {
-    return addHook(nullptr, procedure);
-  }
-  void removeHook(HookHandle hook) override {
-    for (Hook& entry : hooks_) {
-      if (entry.handle == hook) entry.removed = true;
-    }
-  }
-  void showErrorBox(const char* text, const char* title) override {
-    errorBoxes_.push_back({title ? title : "", text ? text : ""});
-  }
-  void shellOpen(const char* address) override {
-    shellOpens_.push_back(address ? address : "");
-  }
-
- protected:
-  static bool copyOut(const std::string& text, char* out, uint32_t size) {
-    if (text.size() >= size) return false;
-    text.copy(out, text.size());
-    out[text.size()] = '\0';
-    return true;
-  }
-
-  // Counts a file call and says whether it is to fail.
-  bool injectFault(FileCall call) {
-    fileCalls_.push_back(call);
-    if (!faultActive_) {
-      if (faultCountdown_ == 0 || --faultCountdown_ > 0) return false;
-      faultActive_ = faultMode_ == FaultMode::FromThenOn;
-    }
-    ++faultsInjected_;
-    recordFailure(PlatformFailure{platformCallOf(call), faultCode_});
-    return true;
-  }
-
-  HookHandle addHook(MouseProcedure mouse, KeyboardProcedure keyboard) {
-    if (hooksFail_) return 0;
-    HookHandle handle = nextHook_++;
-    hooks_.push_back({handle, mouse, keyboard, false});
-    return handle;
-  }
-
-  uint32_t tickCount_ = 1000;
-  SystemTime systemTime_{2024, 3, 2, 12, 14, 30, 15, 250};  // a Tuesday
-  std::string userName_ = "Player";
-  bool userNameFails_ = false;
-  std::string libraryFileName_;
-  std::string tempDirectory_;
-  Point cursor_{0, 0};
-  bool hooksFail_ = false;
-  bool newFilesRefused_ = false;
-  HookHandle nextHook_ = 0x1000;
-
-  uint32_t faultCountdown_ = 0;
-  FaultMode faultMode_ = FaultMode::Once;
-  bool faultActive_ = false;
-  uint32_t faultsInjected_ = 0;
-  uint32_t faultCode_ = kAccessDenied;
-  std::vector<FileCall> fileCalls_;
-
-  std::vector<ErrorBox> errorBoxes_;
-  std::vector<std::string> shellOpens_;
-  std::vector<Hook> hooks_;
 };
 
 // Installs a platform as the process-wide one and puts the previous one back.
