@@ -14,15 +14,6 @@ uint32_t rotateAndMix(const uint8_t* bytes, uint32_t length) {
   return h;
 }
 
-// Folds one block of 32 bytes into the lanes by exclusive-or.
-inline void foldBlock(uint64_t lanes[kLanes], const uint8_t* block) {
-  for (uint32_t lane = 0; lane < kLanes; ++lane) {
-    uint64_t word;
-    memcpy(&word, block + 8 * lane, 8);
-    lanes[lane] ^= word;
-  }
-}
-
 }  // namespace
 
 // A byte's share of the result is the byte rotated by 5 bits for each byte
@@ -38,18 +29,15 @@ uint32_t rotXorChecksum(const void* bytes, uint32_t length) {
   uint8_t block[kBlock] = {};
   memcpy(block + kBlock - head, next, head);
   next += head;
-  // Two blocks a step, into two sets of lanes, so that the processor works
-  // on both at once.
   uint64_t lanes[kLanes];
-  uint64_t second[kLanes] = {};
   memcpy(lanes, block, kBlock);
-  uint32_t blocks = length / kBlock;
-  for (; blocks >= 2; blocks -= 2, next += 2 * kBlock) {
-    foldBlock(lanes, next);
-    foldBlock(second, next + kBlock);
+  for (uint32_t left = length / kBlock; left > 0; --left, next += kBlock) {
+    for (uint32_t lane = 0; lane < kLanes; ++lane) {
+      uint64_t word;
+      memcpy(&word, next + 8 * lane, 8);
+      lanes[lane] ^= word;
+    }
   }
-  if (blocks == 1) foldBlock(lanes, next);
-  for (uint32_t lane = 0; lane < kLanes; ++lane) lanes[lane] ^= second[lane];
   memcpy(block, lanes, kBlock);
   return rotateAndMix(block, kBlock);
 }
