@@ -429,10 +429,10 @@ TEST_F(ToolTest, SignTellsWhyTheCompanionCannotBeWritten) {
     c.prepare(ini + ".crc");
     ToolRun run = tool({"sign-config", ini});
     EXPECT_EQ(2, run.status) << c.what;
-    EXPECT_NE(std::string::npos,
-              run.err.find("cannot replace " + ini + ".crc: " +
-                           strerror(c.error) + " (" + std::to_string(c.error) +
-                           ")"))
+    EXPECT_NE(
+        std::string::npos,
+        run.err.find("cannot replace " + ini + ".crc: " + strerror(c.error) +
+                     " (" + std::to_string(c.error) + ")"))
         << c.what << ": " << run.err;
     if (c.error == EACCES) {
       EXPECT_EQ("old!", readFile(ini + ".crc")) << c.what;
@@ -568,7 +568,8 @@ TEST_F(ToolTest, EverySubcommandHasHelpWithTheSynopsisOfTheMainHelp) {
     ASSERT_EQ(0u, run.out.find(prefix)) << run.out;
     std::string synopsis = run.out.substr(17, run.out.find('\n') - 17);
     EXPECT_NE(std::string::npos, mainHelp.find("\n  " + synopsis + "\n"))
-        << synopsis << " is not in\n" << mainHelp;
+        << synopsis << " is not in\n"
+        << mainHelp;
   }
 }
 
@@ -579,27 +580,33 @@ TEST_F(ToolTest, UsageErrorsNameTheProblem) {
     const char* synopsis;  // the usage line that follows it, if any
   } cases[] = {
       {{}, "ruvoreviv: no command given", "usage: ruvoreviv COMMAND"},
-      {{"frobnicate"}, "ruvoreviv: unknown command 'frobnicate'",
+      {{"frobnicate"},
+       "ruvoreviv: unknown command 'frobnicate'",
        "usage: ruvoreviv COMMAND"},
-      {{"show"}, "ruvoreviv show: expects one FILE, got none",
+      {{"show"},
+       "ruvoreviv show: expects one FILE, got none",
        "usage: ruvoreviv show FILE"},
       {{"show", "a.sav", "b.sav"},
        "ruvoreviv show: expects one FILE, got 2: a.sav, b.sav",
        "usage: ruvoreviv show FILE"},
-      {{"show", "--as"}, "ruvoreviv show: --as needs table or game",
+      {{"show", "--as"},
+       "ruvoreviv show: --as needs table or game",
        "usage: ruvoreviv show FILE"},
       {{"show", "--as", "tabel", "x"},
-       "ruvoreviv show: --as takes table or game, not tabel", nullptr},
+       "ruvoreviv show: --as takes table or game, not tabel",
+       nullptr},
       {{"sign-config", "--bogus", "x.ini"},
        "ruvoreviv sign-config: unknown option --bogus",
        "usage: ruvoreviv sign-config [--check] FILE"},
       {{"sign-config", "--check"},
-       "ruvoreviv sign-config: expects one FILE, got none", nullptr},
+       "ruvoreviv sign-config: expects one FILE, got none",
+       nullptr},
       {{"verify-payload", "a", "b"},
        "ruvoreviv verify-payload: expects at most one VALUE, got 2: a, b",
        "usage: ruvoreviv verify-payload [VALUE]"},
       {{"verify-payload", "--signing-string"},
-       "ruvoreviv verify-payload: --signing-string needs a value", nullptr},
+       "ruvoreviv verify-payload: --signing-string needs a value",
+       nullptr},
   };
   for (const Case& c : cases) {
     ToolRun run = tool(c.arguments);
@@ -611,10 +618,19 @@ TEST_F(ToolTest, UsageErrorsNameTheProblem) {
   }
 }
 
-TEST_F(ToolTest, TellsItsVersion) {
+// The version, and whether the build posts to the example portal with the
+// published signing string (a distributor's own build says so instead: the
+// kit's distributor build test).
+TEST_F(ToolTest, TellsItsVersionAndWhetherItIsADevelopmentBuild) {
   ToolRun run = tool({"--version"});
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ("ruvoreviv " RUVOREVIV_VERSION "\n", run.out);
+  EXPECT_EQ(0u, run.out.find("ruvoreviv " RUVOREVIV_VERSION "\n")) << run.out;
+  EXPECT_NE(std::string::npos,
+            run.out.find("portal: " RUVOREVIV_TEST_PORTAL_ORIGIN))
+      << run.out;
+  const bool development =
+      run.out.find("the public development string") != std::string::npos;
+  EXPECT_EQ(RUVOREVIV_TEST_DEVELOPMENT_SIGNING, development) << run.out;
 }
 
 // A signing string of another length than the games' can verify nothing
