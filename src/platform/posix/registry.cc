@@ -38,6 +38,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/posix/file_status.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -197,7 +198,7 @@ void removeStaleTemporaries(int directory, uint32_t hash) {
     const char* name = entry->d_name;
     struct stat info;
     if (strncmp(name, kTempPrefix, kTempPrefixLength) != 0 ||
-        fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fileStatusAt(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode)) {
       continue;
     }
@@ -260,7 +261,7 @@ RegistryStatus PosixPlatform::registryQuery(RegistryHandle key,
                                              : RegistryStatus::Failed;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0) {
+  if (openFileStatus(fd, &info) != 0) {
     close(fd);
     return RegistryStatus::Failed;
   }
