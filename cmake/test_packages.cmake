@@ -58,6 +58,10 @@ else()
   ruvoreviv_test_program(RUVOREVIV_MONO mono-runtime mono)
   ruvoreviv_test_program(RUVOREVIV_LUAJIT luajit luajit)
   ruvoreviv_test_program(RUVOREVIV_LOVE love love)
+  # The .deb, made and unpacked; dpkg-shlibdeps needs file.
+  ruvoreviv_test_program(RUVOREVIV_DPKG_DEB dpkg-dev dpkg-deb)
+  ruvoreviv_test_program(RUVOREVIV_DPKG_SHLIBDEPS dpkg-dev dpkg-shlibdeps)
+  ruvoreviv_test_program(RUVOREVIV_FILE file file)
 endif()
 ruvoreviv_test_program(RUVOREVIV_PKG_CONFIG pkg-config pkg-config pkgconf)
 
