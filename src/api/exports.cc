@@ -46,16 +46,14 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
   char user[kNameSize];
   if (!system.userName(user)) user[0] = '\0';
   user[kNameSize - 1] = '\0';
-  // A file of the table's own dimensions sets every entry: the fresh
-  // entries are made only where it does not.
-  if (allocate(state.table, entriesPerLevel, levelCount, user) &&
-      !(haveDirectory(state) &&
-        readWholeTableFile(system, state.libraryDirectory, state.table,
-                           kTableFileName))) {
-    clearAll(state.table, defaultName, system.tickCount());
+  // Without a directory there is no file: loadTable gets only the name, and
+  // the game's directory is not the library's.
+  if (allocate(state.table, entriesPerLevel, levelCount, user)) {
     if (haveDirectory(state)) {
-      readTableFile(system, state.libraryDirectory, state.table,
-                    kTableFileName);
+      loadTable(system.files(), state.libraryDirectory, state.table,
+                kTableFileName, defaultName, system.tickCount());
+    } else {
+      clearAll(state.table, defaultName, system.tickCount());
     }
   }
   if (state.keyboardHook == 0) {
@@ -130,8 +128,9 @@ bool KVVOvoraGameSave(const char* playerName) {
   if (!haveDirectory(state)) return false;
   char fileName[kPathSize];
   gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
-  return writeGameFile(system, state.libraryDirectory, state.game.record,
-                       fileName);
+  return writeGameFile(system.files(), state.libraryDirectory,
+                       state.game.record, fileName)
+      .ok;
 }
 
 bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
@@ -141,8 +140,10 @@ bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
   state.game.tickBase = now;
   char fileName[kPathSize];
   gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
-  if (haveDirectory(state) && readGameFile(system, state.libraryDirectory,
-                                           state.game.record, fileName)) {
+  if (haveDirectory(state) &&
+      readGameFile(system.files(), state.libraryDirectory, state.game.record,
+                   fileName)
+          .ok) {
     return true;
   }
   reset(state.game.record, level, nullptr, now);

@@ -10,8 +10,9 @@ LibraryState processState;
 
 bool writeTable(LibraryState& state, Platform& platform) {
   if (state.libraryDirectory[0] == '\0') return false;
-  return writeTableFile(platform, state.libraryDirectory, state.table,
-                        kTableFileName);
+  return writeTableFile(platform.files(), state.libraryDirectory, state.table,
+                        kTableFileName)
+      .ok;
 }
 
 void removeHooks(LibraryState& state, Platform& platform) {

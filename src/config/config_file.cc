@@ -1,26 +1,27 @@
 #include "config/config_file.h"
 
+#include <stdlib.h>
+
 #include "common/little_endian.h"
 #include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 
 namespace ruvoreviv {
 
-bool openConfigFile(MappedFile& file, Platform& platform, const char* path) {
-  file.close();
+bool readConfigFile(Files& files, const char* path, FileBytes& out) {
   char companionPath[kPathSize];
-  if (!joinPath(companionPath, kPathSize, path, '.', "crc")) return false;
-  if (!file.open(path, MapMode::Read)) {
-    file.close();
-    return false;
+  FileBytes companion;
+  bool accepted = joinPath(companionPath, kPathSize, path, '.', "crc") &&
+                  readWholeFile(files, path, kLargestConfigFile, out) &&
+                  readWholeFile(files, companionPath, 4, companion) &&
+                  companion.length == 4 &&
+                  rotXorChecksum(out.bytes, out.length) ==
+                      loadLittleEndian(companion.bytes);
+  if (!accepted) {
+    free(out.bytes);
+    out.bytes = nullptr;
+    out.length = 0;
   }
-  MappedFile companion(platform);
-  bool accepted = false;
-  if (companion.open(companionPath, MapMode::Read) && companion.length() == 4) {
-    accepted = rotXorChecksum(file.view(), file.length()) ==
-               loadLittleEndian(companion.view());
-  }
-  if (!accepted) file.close();
   return accepted;
 }
 

@@ -7,7 +7,6 @@
 #include "config/config_file.h"
 #include "config/config_reader.h"
 #include "config/registry_key.h"
-#include "storage/mapped_file.h"
 
 namespace ruvoreviv {
 namespace {
@@ -81,16 +80,17 @@ void applySetting(const char* key, const char* value, void* context) {
 
 bool loadSettings(Platform& platform, const char* libraryDirectory,
                   Settings& settings) {
-  MappedFile file(platform);
+  Files& files = platform.files();
+  FileBytes file;
   char libraryCandidate[kPathSize];
-  bool accepted = openConfigFile(file, platform, kConfigName);
+  bool accepted = readConfigFile(files, kConfigName, file);
   // An unknown library directory (empty) is no directory: joined with the
   // name it would look at the root.
   const bool known = libraryDirectory != nullptr && libraryDirectory[0] != '\0';
   if (!accepted && known &&
       joinPath(libraryCandidate, kPathSize, libraryDirectory,
                platform.pathSeparator(), kConfigName)) {
-    accepted = openConfigFile(file, platform, libraryCandidate);
+    accepted = readConfigFile(files, libraryCandidate, file);
   }
   if (!accepted) {
     platform.showErrorBox(kMissingConfigText, kErrorBoxTitle);
@@ -99,9 +99,8 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
 
   memset(&settings, 0, sizeof settings);
   settings.gameVersion[0] = '0';
-  ConfigReader(platform).parse(file.view(), file.length(), applySetting,
+  ConfigReader(platform).parse(file.bytes, file.length, applySetting,
                                &settings);
-  file.close();
   // An address that is not of its kind counts as missing.
   if (!isUsableAddress(settings.scoreUrl, sizeof settings.scoreUrl, true)) {
     memset(settings.scoreUrl, 0, sizeof settings.scoreUrl);

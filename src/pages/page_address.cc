@@ -50,7 +50,7 @@ bool buildAppPath(const char* libraryDirectory, char separator,
 bool buildPageLocation(Platform& platform, char path[kPathSize],
                        char address[kPathSize]) {
   char directory[kPathSize];
-  if (!platform.tempDirectory(directory, sizeof directory)) return false;
+  if (!platform.tempDirectory(directory, sizeof directory).ok) return false;
   directory[kPathSize - 1] = '\0';
   uint32_t used = 0;
   path[0] = '\0';

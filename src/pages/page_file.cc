@@ -15,13 +15,14 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
       !buildPageLocation(platform, path, address)) {
     return false;
   }
-  FileHandle file = platform.createFile(path);
-  if (file == 0) return false;
+  Files& files = platform.files();
+  FileHandle file;
+  if (!files.createFile(path, &file).ok) return false;
   ByteBuffer page;
   expand(templateBytes, templateLength, appendToBuffer, &page, table, rowCount,
          &context);
-  if (page.length > 0) platform.writeFile(file, page.data, page.length);
-  platform.closeFile(file);
+  if (page.length > 0) files.writeFile(file, page.data, page.length);
+  files.closeFile(file);
   platform.shellOpen(address);
   return true;
 }

@@ -2,7 +2,7 @@
 // shows a failure (the DLL) does not link the formatting it needs.
 #include <stdio.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace ruvoreviv {
 
@@ -10,10 +10,10 @@ const char* platformCallName(PlatformCall call) {
   switch (call) {
     case PlatformCall::None:
       return "none";
-    case PlatformCall::MapFile:
-      return "mapFile";
-    case PlatformCall::UnmapFile:
-      return "unmapFile";
+    case PlatformCall::OpenForReading:
+      return "openForReading";
+    case PlatformCall::ReadFile:
+      return "readFile";
     case PlatformCall::CreateFile:
       return "createFile";
     case PlatformCall::OpenTemporaryFile:
@@ -38,16 +38,20 @@ const char* platformCallName(PlatformCall call) {
   return "?";
 }
 
-void describeFailure(PlatformFailure failure, char* out, uint32_t size) {
+void describeFailure(PlatformResult result, char* out, uint32_t size) {
   if (size == 0) return;
-  if (failure.call == PlatformCall::None) {
+  if (result.ok) {
     snprintf(out, size, "no failure recorded");
     return;
   }
+  if (result.call == PlatformCall::None) {
+    snprintf(out, size, "refused by the library's checks");
+    return;
+  }
   char text[256];
-  systemErrorText(failure.code, text, sizeof text);
-  snprintf(out, size, "%s: %s (%u)", platformCallName(failure.call), text,
-           static_cast<unsigned>(failure.code));
+  systemErrorText(result.code, text, sizeof text);
+  snprintf(out, size, "%s: %s (%u)", platformCallName(result.call), text,
+           static_cast<unsigned>(result.code));
 }
 
 }  // namespace ruvoreviv

@@ -18,40 +18,8 @@ class PlatformWrapper : public Platform {
   uint32_t tickCount() override { return target_->tickCount(); }
   SystemTime systemTimeUtc() override { return target_->systemTimeUtc(); }
   bool userName(char out[32]) override { return target_->userName(out); }
-  bool mapFile(const char* path, MapMode mode, MappedRegion* region) override {
-    return target_->mapFile(path, mode, region);
-  }
-  bool unmapFile(MappedRegion* region) override {
-    return target_->unmapFile(region);
-  }
-  FileHandle createFile(const char* path) override {
-    return target_->createFile(path);
-  }
-  bool writeFile(FileHandle file, const void* bytes, uint32_t count) override {
-    return target_->writeFile(file, bytes, count);
-  }
-  FileHandle openTemporaryFile(const char* temporary, const char* target,
-                               OpenRefusal* refusal) override {
-    return target_->openTemporaryFile(temporary, target, refusal);
-  }
-  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override {
-    return target_->openForRewrite(path, refusal);
-  }
-  bool truncateFile(FileHandle file, uint32_t size) override {
-    return target_->truncateFile(file, size);
-  }
-  bool flushFile(FileHandle file) override { return target_->flushFile(file); }
-  void closeFile(FileHandle file) override { target_->closeFile(file); }
-  bool replaceFile(const char* source, const char* target) override {
-    return target_->replaceFile(source, target);
-  }
-  bool flushFolder(const char* path) override {
-    return target_->flushFolder(path);
-  }
-  bool removeFile(const char* path) override {
-    return target_->removeFile(path);
-  }
-  bool tempDirectory(char* out, uint32_t size) override {
+  Files& files() override { return target_->files(); }
+  PlatformResult tempDirectory(char* out, uint32_t size) override {
     return target_->tempDirectory(out, size);
   }
   bool registryOpenOrCreate(RegistryRoot root, const char* subkey,
@@ -95,10 +63,6 @@ class PlatformWrapper : public Platform {
     target_->showErrorBox(text, title);
   }
   void shellOpen(const char* address) override { target_->shellOpen(address); }
-  PlatformFailure lastFailure() override { return target_->lastFailure(); }
-  void recordFailure(PlatformFailure failure) override {
-    target_->recordFailure(failure);
-  }
 
  protected:
   ~PlatformWrapper() = default;

@@ -13,44 +13,90 @@ namespace {
 constexpr char kTemporaryExtension[] = "tmp";
 constexpr uint32_t kExtensionLength = sizeof kTemporaryExtension - 1;
 
-bool verify(const MappedFile& holder, const char magic[4]) {
-  const uint8_t* view = holder.view();
-  uint32_t length = holder.length();
-  if (length < kCheckedHeaderSize) return false;
-  if (loadLittleEndian(view + kFileSizeOffset) != length) return false;
-  if (memcmp(view + kMagicOffset, magic, 4) != 0) return false;
-  return loadLittleEndian(view + kChecksumOffset) ==
-         rotXorChecksum(view + kCheckedHeaderSize, length - kCheckedHeaderSize);
-}
+// Reads go to the system in pieces of at most this many bytes, so that the
+// checksum folds over bytes that are still in the cache.
+constexpr uint32_t kReadPiece = 65536;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool rewriteInPlace(Platform& platform, const char* path, const uint8_t* image,
-                    uint32_t length) {
-  OpenRefusal refusal;
-  FileHandle file = platform.openForRewrite(path, &refusal);
-  if (file == 0) return false;
-  bool written = platform.writeFile(file, image, length) &&
-                 platform.truncateFile(file, length) &&
-                 platform.flushFile(file);
-  platform.closeFile(file);
-  return written;
-}
-
 }  // namespace
 
-bool openCheckedFile(MappedFile& holder, const char* directory,
-                     const char* name, const char magic[4]) {
-  holder.close();
+bool CheckedFileReader::open(const char* directory, const char* name,
+                             const char magic[4]) {
+  length_ = position_ = checksum_ = stored_ = 0;
+  windowLength_ = 0;
+  damaged_ = false;
+  failure_ = kRefused;
   char path[kPathSize];
   // A path that does not fit the buffer cannot be opened there, so the
   // bare name is tried as for any other file that cannot be opened.
   bool opened = directory != nullptr && directory[0] != '\0' &&
-                joinPath(path, sizeof path, directory,
-                         holder.platformInUse().pathSeparator(), name) &&
-                holder.open(path, MapMode::Read);
-  if (!opened && !holder.open(name, MapMode::Read)) return false;
-  return verify(holder, magic);
+                joinPath(path, sizeof path, directory, kPathSeparator, name) &&
+                file_.open(path).ok;
+  if (!opened) {
+    PlatformResult bare = file_.open(name);
+    if (!bare.ok) return refuse(bare);
+  }
+  uint8_t header[kCheckedHeaderSize];
+  PlatformResult read = kRefused;
+  if (file_.size() < kCheckedHeaderSize || file_.size() > UINT32_MAX ||
+      !(read = file_.read(0, header, sizeof header)).ok ||
+      loadLittleEndian(header + kFileSizeOffset) != file_.size() ||
+      memcmp(header + kMagicOffset, magic, 4) != 0) {
+    file_.close();
+    return refuse(read.ok ? kRefused : read);
+  }
+  length_ = static_cast<uint32_t>(file_.size());
+  position_ = kCheckedHeaderSize;
+  stored_ = loadLittleEndian(header + kChecksumOffset);
+  return true;
+}
+
+bool CheckedFileReader::next(void* out, uint32_t count) {
+  if (damaged_ || count > length_ - position_) return refuse(kRefused);
+  uint8_t* into = static_cast<uint8_t*>(out);
+  while (count > 0) {
+    uint32_t piece = count < kReadPiece ? count : kReadPiece;
+    PlatformResult read = file_.read(position_, into, piece);
+    if (!read.ok) return refuse(read);
+    checksum_ = rotXorChecksumAppend(checksum_, into, piece);
+    position_ += piece;
+    into += piece;
+    count -= piece;
+  }
+  return true;
+}
+
+bool CheckedFileReader::verify() {
+  while (!damaged_ && position_ < length_) {
+    uint32_t left = length_ - position_;
+    if (!next(window_, left < kWindowSize ? left : kWindowSize)) return false;
+  }
+  windowLength_ = 0;
+  return (!damaged_ && checksum_ == stored_) || refuse(kRefused);
+}
+
+bool CheckedFileReader::readAt(uint32_t offset, void* out, uint32_t count) {
+  if (damaged_ || count > kWindowSize || offset > length_ ||
+      count > length_ - offset) {
+    return refuse(kRefused);
+  }
+  if (count > kWindowSize / 4) {
+    PlatformResult read = file_.read(offset, out, count);
+    return read.ok || refuse(read);
+  }
+  if (offset < windowOffset_ ||
+      offset - windowOffset_ + uint64_t{count} > windowLength_) {
+    uint32_t left = length_ - offset;
+    windowLength_ = 0;
+    PlatformResult read =
+        file_.read(offset, window_, left < kWindowSize ? left : kWindowSize);
+    if (!read.ok) return refuse(read);
+    windowOffset_ = offset;
+    windowLength_ = left < kWindowSize ? left : kWindowSize;
+  }
+  memcpy(out, window_ + (offset - windowOffset_), count);
+  return true;
 }
 
 bool temporaryPathFor(char* out, uint32_t size, const char* path) {
@@ -70,32 +116,27 @@ bool temporaryPathFor(char* out, uint32_t size, const char* path) {
   return true;
 }
 
-bool writeCheckedFile(Platform& platform, const char* directory,
-                      const char* name, const char magic[4], uint8_t* image,
-                      uint32_t length) {
+PlatformResult writeCheckedFile(Files& files, const char* directory,
+                                const char* name, const char magic[4],
+                                uint8_t* image, uint32_t length) {
   // Without a directory the file would land in the root of a drive.
   if (directory == nullptr || directory[0] == '\0' ||
       length < kCheckedHeaderSize) {
-    return false;
+    return kRefused;
   }
   char path[kPathSize];
   char temporary[kPathSize];
-  if (!joinPath(path, sizeof path, directory, platform.pathSeparator(), name) ||
+  if (!joinPath(path, sizeof path, directory, kPathSeparator, name) ||
       !temporaryPathFor(temporary, sizeof temporary, path)) {
-    return false;
+    return kRefused;
   }
   memcpy(image + kMagicOffset, magic, 4);
   storeLittleEndian(
       image + kChecksumOffset,
       rotXorChecksum(image + kCheckedHeaderSize, length - kCheckedHeaderSize));
   storeLittleEndian(image + kFileSizeOffset, length);
-
-  OpenRefusal refusal;
-  if (replaceWholeFile(platform, temporary, path, image, length, &refusal)) {
-    return true;
-  }
-  return refusal == OpenRefusal::FolderRefuses &&
-         rewriteInPlace(platform, path, image, length);
+  return writeWholeFile(files, temporary, path, image, length,
+                        WhenFolderRefuses::RewriteInPlace);
 }
 
 }  // namespace ruvoreviv

@@ -1,53 +1,92 @@
 // A CheckedFile is a 12-byte header (magic, checksum of the payload, size of
 // the whole file; storage/file_layout.h), then the payload. A file is trusted
 // only when all three agree with what is on disk; one that fails counts as
-// missing. Files are written into the library directory and looked for
-// there first, then under the bare name in the current directory.
+// missing, and so does one that cannot be read to its end (it shrank, or
+// the disk failed). Files are written into the library directory and looked
+// for there first, then under the bare name in the current directory.
 //
-// A file is written whole, from its image in memory, in one write. It goes
-// into a temporary file beside the target (the target's name with its
-// extension changed to "tmp", no longer than the target's, so that every
-// path that fits for the one fits for the other), is flushed there and then
-// moved over the target in one step, and the folder is flushed: a reader, a
-// crash or a failure at any moment finds the earlier file or the new one,
-// whole. One process writes a file at a time; another's save of the same
-// file meanwhile fails and touches nothing. A target this process may not
-// write is left alone.
+// A file is read in order, in pieces into memory the reader's caller owns,
+// with the checksum folding as it goes, so that even the largest file needs
+// no more memory than what the caller keeps of it; the caller trusts what
+// it read once verify() agrees. After that it may read any part again.
 //
-// Where the folder refuses the temporary file but the target may be
-// written (a shared install where only the score file was opened up to the
-// player), the target is rewritten in place instead: written over, cut to
-// its length and flushed. Then a crash or a failure in the middle leaves a
-// file that fails its checksum, and counts as missing.
+// A file is written whole, from its image in memory, through
+// storage/whole_file.h: into a temporary file beside the target (the
+// target's name with its extension changed to "tmp", no longer than the
+// target's, so that every path that fits for the one fits for the other),
+// or, where the folder refuses that, in place. One process writes a file
+// at a time; another's save of the same file meanwhile fails and touches
+// nothing. A target this process may not write is left alone.
 #pragma once
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "platform/file_reader.h"
+#include "platform/files.h"
 #include "storage/file_layout.h"
-#include "storage/mapped_file.h"
 
 namespace ruvoreviv {
 
-// Finds, opens and verifies a CheckedFile (size at least 12, fileSize,
-// magic, checksum, in this order). On true the holder maps it in Read mode
-// and the payload starts at view() + 12. A directory path that does not fit
-// 260 bytes counts as a file that cannot be opened there.
-bool openCheckedFile(MappedFile& holder, const char* directory,
-                     const char* name, const char magic[4]);
+class CheckedFileReader {
+ public:
+  explicit CheckedFileReader(Files& files) : file_(files) {}
+
+  // Finds and opens directory\name, or the bare name where that cannot be
+  // opened (a directory path that does not fit 260 bytes among them), and
+  // checks the header: at least 12 bytes, fileSize, magic. On true the
+  // payload is next, at offset 12.
+  bool open(const char* directory, const char* name, const char magic[4]);
+  // The whole file's size, header included.
+  uint32_t length() const { return length_; }
+  // Where next() reads.
+  uint32_t position() const { return position_; }
+  // The next count bytes into out, folded into the checksum; false when
+  // they lie beyond the file or cannot be read.
+  bool next(void* out, uint32_t count);
+  // Reads and folds what is left, and says whether the file is whole and
+  // its checksum agrees.
+  bool verify();
+  // After verify: count bytes (at most kWindowSize) at offset; false when
+  // they lie beyond the file or cannot be read. Small reads near one
+  // another are served from one window; larger ones go to the file.
+  bool readAt(uint32_t offset, void* out, uint32_t count);
+
+  // Why the first of these calls that returned false did: the call that
+  // failed, or kRefused for a file that fails its checks. After one has,
+  // every later one does too, until the file is opened again: a file that
+  // failed once is damaged, whatever a second try would read.
+  PlatformResult failure() const { return failure_; }
+
+  static constexpr uint32_t kWindowSize = 16384;
+
+ private:
+  bool refuse(PlatformResult why) {
+    if (!damaged_) failure_ = why;
+    damaged_ = true;
+    return false;
+  }
+
+  PlatformResult failure_ = kRefused;
+  bool damaged_ = true;  // until a file is open
+  FileReader file_;
+  uint32_t length_ = 0;
+  uint32_t position_ = 0;
+  uint32_t checksum_ = 0;
+  uint32_t stored_ = 0;
+  uint32_t windowOffset_ = 0;
+  uint32_t windowLength_ = 0;
+  uint8_t window_[kWindowSize];
+};
 
 // Fills in the header of image (length bytes: kCheckedHeaderSize bytes for
-// the header, then the payload) and writes it as directory\name. True when
-// the file now holds it and is on the disk. False, with nothing on disk
-// touched, when the directory is empty, the path does not fit 260 bytes,
-// the name has no extension of three characters (or has "tmp" already),
-// the target may not be written or another process is writing it; after a
-// failure further on, the target is the earlier file or, when only the
-// last flush of the folder failed, the new one, whole (in place: the
-// earlier file, the new one, or one that fails its checksum).
-bool writeCheckedFile(Platform& platform, const char* directory,
-                      const char* name, const char magic[4], uint8_t* image,
-                      uint32_t length);
+// the header, then the payload) and writes it as directory\name. A failure
+// before any call, with nothing touched: the directory is empty, the path
+// does not fit 260 bytes, the name has no extension of three characters
+// (or has "tmp" already). After that, as writeWholeFile says, in place
+// where the folder refuses new files.
+PlatformResult writeCheckedFile(Files& files, const char* directory,
+                                const char* name, const char magic[4],
+                                uint8_t* image, uint32_t length);
 
 // The temporary file's path for a target's: the extension of three
 // characters at its end changed to "tmp". False when there is none, or it

@@ -6,12 +6,13 @@
 #include "common/little_endian.h"
 #include "storage/checked_file.h"
 #include "storage/file_layout.h"
-#include "storage/mapped_file.h"
 
 namespace ruvoreviv {
 namespace {
 
 constexpr uint32_t kRecordSize = sizeof(ScoreRecord);
+// Slots are checked this many at a time.
+constexpr uint32_t kSlotsPerPiece = 1024;
 
 // The records and the table's first fields travel byte for byte.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -24,48 +25,102 @@ static_assert(kMaxEntries == (UINT32_MAX - kTableHeaderSize) / kTableEntrySize,
 
 uint32_t smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-// Finds the record of stored entry (level, index); false when its slot or
-// the record would reach beyond the file. Worked in 64 bits, so that a
-// product that would wrap in 32 bits is simply too large.
-bool findRecord(const uint8_t* view, uint32_t length, uint32_t storedEntries,
-                uint32_t level, uint32_t index, uint32_t* offset) {
-  uint64_t slot = static_cast<uint64_t>(level) * storedEntries + index;
-  uint64_t slotOffset = kTableHeaderSize + kSlotSize * slot;
-  if (slotOffset + kSlotSize > length) return false;
-  *offset = loadLittleEndian(view + slotOffset);
-  return static_cast<uint64_t>(*offset) + kRecordSize <= length;
+// What the table file's first fields say.
+struct StoredTable {
+  uint32_t levels;
+  uint32_t entries;
+  char lastName[kNameSize];
+};
+
+ScoreRecord* row(ScoreTable& table, uint32_t level) {
+  return table.grid + static_cast<uint64_t>(level) * table.entriesPerLevel;
 }
 
-// Whether the file holds entries slots and records exactly where
-// writeTableFile puts them: the slots in order, each record after the one
-// before, the last one ending the file.
-bool isWrittenLayout(const uint8_t* view, uint32_t length, uint64_t entries) {
-  uint64_t records = kTableHeaderSize + kSlotSize * entries;
-  if (records + kRecordSize * entries != length) return false;
-  // Every offset fits 32 bits now: the file does.
-  uint32_t expected = static_cast<uint32_t>(records);
-  const uint8_t* slot = view + kTableHeaderSize;
+// Reads the slots of count entries, which follow the table's first fields,
+// and says whether they are where writeTableFile puts them.
+bool readWrittenSlots(CheckedFileReader& reader, uint64_t count) {
+  uint32_t slots[kSlotsPerPiece];
+  uint32_t expected = static_cast<uint32_t>(slotOffset(count));
   uint32_t mismatches = 0;
-  for (uint64_t k = 0; k < entries; ++k, slot += kSlotSize) {
-    uint32_t stored;  // the host is little-endian too
-    memcpy(&stored, slot, sizeof stored);
-    mismatches |= stored ^ expected;
-    expected += kRecordSize;
+  for (uint64_t done = 0; done < count;) {
+    uint32_t piece = static_cast<uint32_t>(
+        count - done < kSlotsPerPiece ? count - done : kSlotsPerPiece);
+    if (!reader.next(slots, piece * kSlotSize)) return false;
+    for (uint32_t k = 0; k < piece; ++k, expected += kRecordSize) {
+      mismatches |= slots[k] ^ expected;  // the host is little-endian too
+    }
+    done += piece;
   }
   return mismatches == 0;
 }
 
-// Copies lastName and the first levels rows of a file in the layout
-// writeTableFile makes, with the table's row width, in one piece; false,
-// with nothing copied, for a file in another layout.
-bool copyWrittenLayout(const uint8_t* view, uint32_t length, ScoreTable& table,
-                       uint32_t levels) {
-  uint64_t entries = static_cast<uint64_t>(levels) * table.entriesPerLevel;
-  if (!isWrittenLayout(view, length, entries)) return false;
-  memcpy(table.lastName, view + kLastNameOffset, kNameSize);
-  memcpy(table.grid, view + kTableHeaderSize + kSlotSize * entries,
-         kRecordSize * entries);
-  refreshNames(table);
+// Reads the file's entries straight into the first rows of the grid, in
+// order, as the file holds them.
+bool readWrittenRecords(CheckedFileReader& reader, ScoreTable& table,
+                        uint32_t levels) {
+  uint64_t bytes = uint64_t{kRecordSize} * levels * table.entriesPerLevel;
+  return reader.next(table.grid, static_cast<uint32_t>(bytes));
+}
+
+// Reads the area the table shares with the file entry by entry, through
+// the slots, a piece of a row's slots at a time, from a file already
+// verified.
+bool readThroughSlots(CheckedFileReader& reader, const StoredTable& stored,
+                      ScoreTable& table) {
+  uint32_t levels = smaller(stored.levels, table.levelCount);
+  uint32_t entries = smaller(stored.entries, table.entriesPerLevel);
+  uint8_t slots[kSlotSize * kSlotsPerPiece];
+  for (uint32_t level = 0; level < levels; ++level) {
+    for (uint32_t first = 0; first < entries; first += kSlotsPerPiece) {
+      uint32_t piece = smaller(entries - first, kSlotsPerPiece);
+      uint64_t slot = static_cast<uint64_t>(level) * stored.entries + first;
+      if (!slotsFit(slot + piece, reader.length()) ||
+          !reader.readAt(static_cast<uint32_t>(slotOffset(slot)), slots,
+                         piece * kSlotSize)) {
+        return false;
+      }
+      for (uint32_t k = 0; k < piece; ++k) {
+        uint32_t offset = loadLittleEndian(slots + kSlotSize * k);
+        if (!recordFits(offset, reader.length()) ||
+            !reader.readAt(offset, &row(table, level)[first + k],
+                           kRecordSize)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Reads the file over the table; false, with the grid in any state, when it
+// is not to be trusted.
+bool readTable(CheckedFileReader& reader, ScoreTable& table,
+               const char* defaultName, uint32_t tick) {
+  StoredTable stored;
+  static_assert(sizeof stored == kTableHeaderSize - kCheckedHeaderSize,
+                "the table's first fields");
+  if (!reader.next(&stored, sizeof stored)) return false;
+  bool hasGrid = table.grid != nullptr;
+  uint64_t count = static_cast<uint64_t>(stored.levels) * stored.entries;
+  // Rows of the same width, all of them kept, in the layout this library
+  // writes: the stored grid is the start of the table's, in one piece.
+  bool written = hasGrid && stored.entries == table.entriesPerLevel &&
+                 stored.levels <= table.levelCount &&
+                 writtenLayoutSize(count) == reader.length();
+  if (written && stored.levels < table.levelCount) {
+    clearAll(table, defaultName, tick);
+  }
+  if (written && !readWrittenSlots(reader, count)) {
+    written = false;
+  } else if (written && !readWrittenRecords(reader, table, stored.levels)) {
+    return false;
+  }
+  if (!reader.verify()) return false;
+  if (!written && hasGrid) {
+    clearAll(table, defaultName, tick);
+    if (!readThroughSlots(reader, stored, table)) return false;
+  }
+  memcpy(table.lastName, stored.lastName, kNameSize);
   return true;
 }
 
@@ -73,110 +128,65 @@ bool copyWrittenLayout(const uint8_t* view, uint32_t length, ScoreTable& table,
 
 // The whole file is built in memory and written in one piece: the records
 // lie in grid order after the slots, as the grid holds them.
-bool writeTableFile(Platform& platform, const char* directory,
-                    const ScoreTable& table, const char* name) {
-  if (table.grid == nullptr) return false;
+PlatformResult writeTableFile(Files& files, const char* directory,
+                              const ScoreTable& table, const char* name) {
+  if (table.grid == nullptr) return kRefused;
   uint64_t count =
       static_cast<uint64_t>(table.levelCount) * table.entriesPerLevel;
-  if (count > kMaxEntries) return false;
+  if (count > kMaxEntries) return kRefused;
   uint32_t entries = static_cast<uint32_t>(count);
-  uint32_t records = kTableHeaderSize + kSlotSize * entries;
-  uint32_t length = records + kRecordSize * entries;
+  uint32_t records = static_cast<uint32_t>(slotOffset(entries));
+  uint32_t length = static_cast<uint32_t>(writtenLayoutSize(entries));
   // Taken before the file is touched, so that a refusal changes nothing.
   uint8_t* image = static_cast<uint8_t*>(malloc(length));
-  if (image == nullptr) return false;
+  if (image == nullptr) return kRefused;
   storeLittleEndian(image + kLevelCountOffset, table.levelCount);
   storeLittleEndian(image + kEntriesPerLevelOffset, table.entriesPerLevel);
   memcpy(image + kLastNameOffset, table.lastName, kNameSize);
   for (uint32_t k = 0; k < entries; ++k) {
-    storeLittleEndian(image + kTableHeaderSize + kSlotSize * k,
-                      records + kRecordSize * k);
+    storeLittleEndian(image + slotOffset(k), records + kRecordSize * k);
   }
   memcpy(image + records, table.grid, kRecordSize * entries);
-  bool written =
-      writeCheckedFile(platform, directory, name, kTableMagic, image, length);
+  PlatformResult written =
+      writeCheckedFile(files, directory, name, kTableMagic, image, length);
   free(image);
   return written;
 }
 
-// A file in the layout this library writes, of the table's own dimensions,
-// is copied in one piece; any other is read entry by entry through its
-// slots.
-bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
-                   const char* name) {
-  MappedFile holder(platform);
-  if (!openCheckedFile(holder, directory, name, kTableMagic)) return false;
-  const uint8_t* view = holder.view();
-  uint32_t length = holder.length();
-  if (length < kTableHeaderSize) return false;
-  uint32_t storedLevels = loadLittleEndian(view + kLevelCountOffset);
-  uint32_t storedEntries = loadLittleEndian(view + kEntriesPerLevelOffset);
-  bool hasGrid = table.grid != nullptr;
-  uint32_t levels = hasGrid ? smaller(storedLevels, table.levelCount) : 0;
-  uint32_t entries =
-      hasGrid ? smaller(storedEntries, table.entriesPerLevel) : 0;
-
-  // Rows of the same width, all of them kept: the stored grid is the
-  // start of the table's.
-  if (hasGrid && storedEntries == table.entriesPerLevel &&
-      storedLevels <= table.levelCount &&
-      copyWrittenLayout(view, length, table, storedLevels)) {
-    return true;
+// A table whose file cannot be trusted comes back fresh, whatever a read
+// that failed half-way left in its grid.
+PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
+                         const char* name, const char* defaultName,
+                         uint32_t tick) {
+  CheckedFileReader reader(files);
+  if (reader.open(directory, name, kTableMagic) &&
+      readTable(reader, table, defaultName, tick)) {
+    refreshNames(table);
+    return kSucceeded;
   }
-
-  // Every slot and record is checked before anything is copied, so that a
-  // file pointing outside itself leaves the table as it was.
-  for (uint32_t level = 0; level < levels; ++level) {
-    for (uint32_t index = 0; index < entries; ++index) {
-      uint32_t offset;
-      if (!findRecord(view, length, storedEntries, level, index, &offset)) {
-        return false;
-      }
-    }
-  }
-  memcpy(table.lastName, view + kLastNameOffset, kNameSize);
-  for (uint32_t level = 0; level < levels; ++level) {
-    for (uint32_t index = 0; index < entries; ++index) {
-      uint32_t offset = 0;
-      findRecord(view, length, storedEntries, level, index, &offset);
-      memcpy(&table.grid[static_cast<uint64_t>(level) * table.entriesPerLevel +
-                         index],
-             view + offset, kRecordSize);
-    }
-  }
-  refreshNames(table);
-  return true;
+  if (table.grid != nullptr) clearAll(table, defaultName, tick);
+  return reader.failure();
 }
 
-bool readWholeTableFile(Platform& platform, const char* directory,
-                        ScoreTable& table, const char* name) {
-  if (table.grid == nullptr) return false;
-  MappedFile holder(platform);
-  if (!openCheckedFile(holder, directory, name, kTableMagic)) return false;
-  const uint8_t* view = holder.view();
-  uint32_t length = holder.length();
-  return length >= kTableHeaderSize &&
-         loadLittleEndian(view + kLevelCountOffset) == table.levelCount &&
-         loadLittleEndian(view + kEntriesPerLevelOffset) ==
-             table.entriesPerLevel &&
-         copyWrittenLayout(view, length, table, table.levelCount);
-}
-
-bool writeGameFile(Platform& platform, const char* directory,
-                   const ScoreRecord& record, const char* name) {
+PlatformResult writeGameFile(Files& files, const char* directory,
+                             const ScoreRecord& record, const char* name) {
   uint8_t image[kGameFileSize];
   memcpy(image + kCheckedHeaderSize, &record, kRecordSize);
-  return writeCheckedFile(platform, directory, name, kGameMagic, image,
+  return writeCheckedFile(files, directory, name, kGameMagic, image,
                           sizeof image);
 }
 
-bool readGameFile(Platform& platform, const char* directory,
-                  ScoreRecord& record, const char* name) {
-  MappedFile holder(platform);
-  if (!openCheckedFile(holder, directory, name, kGameMagic)) return false;
-  if (holder.length() < kGameFileSize) return false;
-  memcpy(&record, holder.view() + kCheckedHeaderSize, kRecordSize);
-  return true;
+PlatformResult readGameFile(Files& files, const char* directory,
+                            ScoreRecord& record, const char* name) {
+  CheckedFileReader reader(files);
+  ScoreRecord stored;
+  if (!reader.open(directory, name, kGameMagic)) return reader.failure();
+  if (reader.length() < kGameFileSize) return kRefused;
+  if (!reader.next(&stored, kRecordSize) || !reader.verify()) {
+    return reader.failure();
+  }
+  record = stored;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -5,7 +5,7 @@
 // for byte, score words included.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 
@@ -15,30 +15,31 @@ constexpr const char* kTableFileName = "RUvoreViv.sav";
 constexpr char kTableMagic[4] = {'H', 'S', '_', '3'};
 constexpr char kGameMagic[4] = {'S', 'T', '_', '3'};
 
-// False, with no file touched, when the table holds no grid.
-bool writeTableFile(Platform& platform, const char* directory,
-                    const ScoreTable& table, const char* name);
+// Refused before any call, with no file touched, when the table holds no
+// grid; otherwise as writeCheckedFile says.
+PlatformResult writeTableFile(Files& files, const char* directory,
+                              const ScoreTable& table, const char* name);
 
-// Reads a valid file over the table: its own dimensions stay, the common
-// area of entries and lastName are replaced. A missing or invalid file,
-// one whose slots or records lie outside it among them, changes nothing.
-bool readTableFile(Platform& platform, const char* directory, ScoreTable& table,
-                   const char* name);
+// Sets every entry of a table as allocate made it (or one without a grid):
+// the area the table shares with a valid file, and lastName, from the
+// file; every other entry fresh, with level 0, defaultName and tick. A
+// missing file, or one that is invalid, points outside itself, or cannot
+// be read to its end, leaves every entry fresh and lastName as it was.
+// Succeeds when the file was read; a failure names the call that failed,
+// or is kRefused for a file that fails its checks. A file of the table's
+// own dimensions in the layout writeTableFile makes is read straight into
+// the grid.
+PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
+                         const char* name, const char* defaultName,
+                         uint32_t tick);
 
-// Fills a table that allocate made, and nothing has set since, from a
-// valid file of the table's own dimensions in the layout writeTableFile
-// makes: every entry and lastName, in one copy. False for any other file,
-// with the entries still unset: the caller resets them and, where a file
-// is there, reads it with readTableFile.
-bool readWholeTableFile(Platform& platform, const char* directory,
-                        ScoreTable& table, const char* name);
-
-bool writeGameFile(Platform& platform, const char* directory,
-                   const ScoreRecord& record, const char* name);
+PlatformResult writeGameFile(Files& files, const char* directory,
+                             const ScoreRecord& record, const char* name);
 
 // Replaces all 76 bytes of record from a valid file of at least 88 bytes;
-// otherwise the record is not touched.
-bool readGameFile(Platform& platform, const char* directory,
-                  ScoreRecord& record, const char* name);
+// otherwise the record is not touched, and the failure says why, as for
+// loadTable.
+PlatformResult readGameFile(Files& files, const char* directory,
+                            ScoreRecord& record, const char* name);
 
 }  // namespace ruvoreviv

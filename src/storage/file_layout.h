@@ -38,4 +38,26 @@ constexpr uint32_t kTableEntrySize = kSlotSize + kStoredRecordSize;
 
 constexpr uint32_t kGameFileSize = kCheckedHeaderSize + kStoredRecordSize;
 
+// The checks of a table file's layout, the same for the library's reader
+// and the tool. Sizes are worked in 64 bits, so that a product that would
+// wrap in 32 bits is simply too large.
+
+// Where the slot of stored entry k (row by row) lies.
+constexpr uint64_t slotOffset(uint64_t k) {
+  return kTableHeaderSize + kSlotSize * k;
+}
+// Whether count slots lie inside a file of length bytes.
+constexpr bool slotsFit(uint64_t count, uint64_t length) {
+  return slotOffset(count) <= length;
+}
+// Whether a record at offset lies inside a file of length bytes.
+constexpr bool recordFits(uint32_t offset, uint64_t length) {
+  return offset + uint64_t{kStoredRecordSize} <= length;
+}
+// The size of a file of count entries as the library writes it: the slots
+// in order, each record after the one before, the last one ending the file.
+constexpr uint64_t writtenLayoutSize(uint64_t count) {
+  return slotOffset(count) + kStoredRecordSize * count;
+}
+
 }  // namespace ruvoreviv

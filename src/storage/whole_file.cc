@@ -1,21 +1,41 @@
 #include "storage/whole_file.h"
 
 namespace ruvoreviv {
+namespace {
+
+PlatformResult rewriteInPlace(Files& files, const char* path,
+                              const uint8_t* bytes, uint32_t length) {
+  FileHandle file;
+  PlatformResult result = files.openForRewrite(path, &file);
+  if (!result.ok) return result;
+  result = files.writeFile(file, bytes, length);
+  if (result.ok) result = files.truncateFile(file, length);
+  if (result.ok) result = files.flushFile(file);
+  files.closeFile(file);
+  return result;
+}
+
+}  // namespace
 
 // Removed on failure while still held, the temporary file is still this
 // writer's own.
-bool replaceWholeFile(Platform& platform, const char* temporary,
-                      const char* target, const uint8_t* bytes,
-                      uint32_t length, OpenRefusal* refusal) {
-  FileHandle file = platform.openTemporaryFile(temporary, target, refusal);
-  if (file == 0) return false;
-  *refusal = OpenRefusal::None;
-  bool moved = platform.writeFile(file, bytes, length) &&
-               platform.flushFile(file) &&
-               platform.replaceFile(temporary, target);
-  if (!moved) platform.removeFile(temporary);
-  platform.closeFile(file);
-  return moved && platform.flushFolder(target);
+PlatformResult writeWholeFile(Files& files, const char* temporary,
+                              const char* target, const uint8_t* bytes,
+                              uint32_t length, WhenFolderRefuses fallback) {
+  FileHandle file;
+  PlatformResult result = files.openTemporaryFile(temporary, target, &file);
+  if (!result.ok) {
+    return result.refusal == OpenRefusal::FolderRefuses &&
+                   fallback == WhenFolderRefuses::RewriteInPlace
+               ? rewriteInPlace(files, target, bytes, length)
+               : result;
+  }
+  result = files.writeFile(file, bytes, length);
+  if (result.ok) result = files.flushFile(file);
+  if (result.ok) result = files.replaceFile(temporary, target);
+  if (!result.ok) files.removeFile(temporary);
+  files.closeFile(file);
+  return result.ok ? files.flushFolder(target) : result;
 }
 
 }  // namespace ruvoreviv

@@ -102,7 +102,8 @@ void TableLoad(benchmark::State& state) {
          platform.tickCount(), "bench");
   writeTableFile(platform, directory.path().c_str(), table, kTableFileName);
   for (auto _ : state) {
-    readTableFile(platform, directory.path().c_str(), table, kTableFileName);
+    loadTable(platform, directory.path().c_str(), table, kTableFileName,
+              "bench", platform.tickCount());
   }
   release(table);
 }

@@ -1,8 +1,9 @@
 // FakePlatform is the shared test double: it forwards to the real platform
 // (real files on a real disk) and replaces what a test must control or
 // observe: the clock, the time, the user name, the library's file name, the
-// temp directory and the cursor; a countdown fault injector over the file
-// calls; recorders for error boxes, shell launches and input hooks.
+// temp directory and the cursor; its files are FakeFiles, with their
+// countdown fault injector; recorders for error boxes, shell launches and
+// input hooks.
 //
 // Further doubles derive from it and override more calls (an in-memory
 // registry, say); its state is protected so that they can reach it.
@@ -22,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fakes/fake_files.h"
 #include "platform/platform.h"
 #include "platform/platform_wrapper.h"
 
@@ -73,79 +75,9 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-// The file calls the fault injector counts. closeFile releases what is
-// held and never fails, so it is not counted; unmapFile releases in any
-// case, but may report that writing back or releasing failed.
-enum class FileCall {
-  Map,
-  Unmap,
-  Create,
-  OpenTemporary,
-  OpenForRewrite,
-  Write,
-  Truncate,
-  Flush,
-  Replace,
-  FlushFolder,
-  Remove
-};
-
-// The platform's name for a counted call, under which a fault is recorded.
-inline PlatformCall platformCallOf(FileCall call) {
-  switch (call) {
-    case FileCall::Map:
-      return PlatformCall::MapFile;
-    case FileCall::Unmap:
-      return PlatformCall::UnmapFile;
-    case FileCall::Create:
-      return PlatformCall::CreateFile;
-    case FileCall::OpenTemporary:
-      return PlatformCall::OpenTemporaryFile;
-    case FileCall::OpenForRewrite:
-      return PlatformCall::OpenForRewrite;
-    case FileCall::Write:
-      return PlatformCall::WriteFile;
-    case FileCall::Truncate:
-      return PlatformCall::TruncateFile;
-    case FileCall::Flush:
-      return PlatformCall::FlushFile;
-    case FileCall::Replace:
-      return PlatformCall::ReplaceFile;
-    case FileCall::FlushFolder:
-      return PlatformCall::FlushFolder;
-    case FileCall::Remove:
-      return PlatformCall::RemoveFile;
-  }
-  return PlatformCall::None;
-}
-
-inline const char* fileCallName(FileCall call) {
-  return platformCallName(platformCallOf(call));
-}
-
-// The platform's last failure as a test failure message prints it.
-inline std::string failureText(Platform& platform) {
-  char text[320];
-  describeFailure(platform.lastFailure(), text, sizeof text);
-  return text;
-}
-
-// Names the call in test failure messages.
-inline void PrintTo(FileCall call, std::ostream* out) {
-  *out << fileCallName(call);
-}
-
-enum class FaultMode { Once, FromThenOn };
-
-class FakePlatform : public PlatformWrapper {
+// The platform's result of a call as a test failure message prints it.
+class FakePlatform : public PlatformWrapper, public FakeFiles {
  public:
-  // What the system says when it refuses access, the default fault code.
-#if defined(_WIN32)
-  static constexpr uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
-#else
-  static constexpr uint32_t kAccessDenied = 13;  // EACCES
-#endif
-
   struct ErrorBox {
     std::string title;
     std::string text;
@@ -157,7 +89,8 @@ class FakePlatform : public PlatformWrapper {
     bool removed;
   };
 
-  FakePlatform() : PlatformWrapper(&systemPlatform()) {}
+  FakePlatform()
+      : PlatformWrapper(&systemPlatform()), FakeFiles(systemFiles()) {}
   virtual ~FakePlatform() = default;
 
   // --- settings
@@ -176,29 +109,6 @@ class FakePlatform : public PlatformWrapper {
   }
   void setCursorPosition(Point point) { cursor_ = point; }
   void failHooks(bool fail = true) { hooksFail_ = fail; }
-  // openTemporaryFile answers as in a folder that takes no new file.
-  void refuseNewFiles(bool refuse = true) { newFilesRefused_ = refuse; }
-
-  // --- fault injection
-  // The n-th file call from now (1 is the next one) fails, and with
-  // FromThenOn every one after it too. n = 0 disarms.
-  void failFileCall(uint32_t n, FaultMode mode = FaultMode::Once) {
-    faultCountdown_ = n;
-    faultMode_ = mode;
-    faultActive_ = false;
-    faultsInjected_ = 0;
-  }
-  void disarmFaults() { failFileCall(0); }
-  // The system error code an injected fault records as the call's failure.
-  void setFaultCode(uint32_t code) { faultCode_ = code; }
-  // How many calls failed by injection since the fault was armed.
-  uint32_t faultsInjected() const { return faultsInjected_; }
-  // Every counted file call since the last reset, in order.
-  const std::vector<FileCall>& fileCalls() const { return fileCalls_; }
-  uint32_t fileCallCount() const {
-    return static_cast<uint32_t>(fileCalls_.size());
-  }
-  void resetFileCalls() { fileCalls_.clear(); }
 
   // --- recorders
   const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
@@ -243,74 +153,16 @@ class FakePlatform : public PlatformWrapper {
     std::string name = userName_.substr(0, 31);
     return copyOut(name, out, 32);
   }
-  bool tempDirectory(char* out, uint32_t size) override {
-    if (tempDirectory_.empty())
+  // The file calls go through the fault injector (fake_files.h).
+  Files& files() override { return *this; }
+  PlatformResult tempDirectory(char* out, uint32_t size) override {
+    if (tempDirectory_.empty()) {
       return PlatformWrapper::tempDirectory(out, size);
-    return copyOut(tempDirectory_, out, size);
-  }
-
-  bool mapFile(const char* path, MapMode mode, MappedRegion* region) override {
-    if (injectFault(FileCall::Map)) {
-      unmapFile(region);
-      return false;
     }
-    return PlatformWrapper::mapFile(path, mode, region);
-  }
-  bool unmapFile(MappedRegion* region) override {
-    if (region->file == 0 && region->view == nullptr) {
-      return PlatformWrapper::unmapFile(region);
-    }
-    bool fault = injectFault(FileCall::Unmap);
-    return PlatformWrapper::unmapFile(region) && !fault;
-  }
-  FileHandle createFile(const char* path) override {
-    if (injectFault(FileCall::Create)) return 0;
-    return PlatformWrapper::createFile(path);
-  }
-  FileHandle openTemporaryFile(const char* temporary, const char* target,
-                               OpenRefusal* refusal) override {
-    if (injectFault(FileCall::OpenTemporary)) {
-      *refusal = OpenRefusal::Failed;
-      return 0;
-    }
-    if (newFilesRefused_) {
-      *refusal = OpenRefusal::FolderRefuses;
-      recordFailure(
-          PlatformFailure{PlatformCall::OpenTemporaryFile, kAccessDenied});
-      return 0;
-    }
-    return PlatformWrapper::openTemporaryFile(temporary, target, refusal);
-  }
-  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override {
-    if (injectFault(FileCall::OpenForRewrite)) {
-      *refusal = OpenRefusal::Failed;
-      return 0;
-    }
-    return PlatformWrapper::openForRewrite(path, refusal);
-  }
-  bool writeFile(FileHandle file, const void* bytes, uint32_t count) override {
-    if (injectFault(FileCall::Write)) return false;
-    return PlatformWrapper::writeFile(file, bytes, count);
-  }
-  bool truncateFile(FileHandle file, uint32_t size) override {
-    if (injectFault(FileCall::Truncate)) return false;
-    return PlatformWrapper::truncateFile(file, size);
-  }
-  bool flushFile(FileHandle file) override {
-    if (injectFault(FileCall::Flush)) return false;
-    return PlatformWrapper::flushFile(file);
-  }
-  bool replaceFile(const char* source, const char* target) override {
-    if (injectFault(FileCall::Replace)) return false;
-    return PlatformWrapper::replaceFile(source, target);
-  }
-  bool flushFolder(const char* path) override {
-    if (injectFault(FileCall::FlushFolder)) return false;
-    return PlatformWrapper::flushFolder(path);
-  }
-  bool removeFile(const char* path) override {
-    if (injectFault(FileCall::Remove)) return false;
-    return PlatformWrapper::removeFile(path);
+    return copyOut(tempDirectory_, out, size)
+               ? kSucceeded
+               : PlatformResult{false, PlatformCall::TempDirectory,
+                                OpenRefusal::None, 0};
   }
 
   Point cursorPosition() override { return cursor_; }
@@ -340,18 +192,6 @@ class FakePlatform : public PlatformWrapper {
     return true;
   }
 
-  // Counts a file call and says whether it is to fail.
-  bool injectFault(FileCall call) {
-    fileCalls_.push_back(call);
-    if (!faultActive_) {
-      if (faultCountdown_ == 0 || --faultCountdown_ > 0) return false;
-      faultActive_ = faultMode_ == FaultMode::FromThenOn;
-    }
-    ++faultsInjected_;
-    recordFailure(PlatformFailure{platformCallOf(call), faultCode_});
-    return true;
-  }
-
   HookHandle addHook(MouseProcedure mouse, KeyboardProcedure keyboard) {
     if (hooksFail_) return 0;
     HookHandle handle = nextHook_++;
@@ -367,15 +207,7 @@ class FakePlatform : public PlatformWrapper {
   std::string tempDirectory_;
   Point cursor_{0, 0};
   bool hooksFail_ = false;
-  bool newFilesRefused_ = false;
   HookHandle nextHook_ = 0x1000;
-
-  uint32_t faultCountdown_ = 0;
-  FaultMode faultMode_ = FaultMode::Once;
-  bool faultActive_ = false;
-  uint32_t faultsInjected_ = 0;
-  uint32_t faultCode_ = kAccessDenied;
-  std::vector<FileCall> fileCalls_;
 
   std::vector<ErrorBox> errorBoxes_;
   std::vector<std::string> shellOpens_;

@@ -17,34 +17,48 @@ TEST(FakePlatform, CountdownFailsTheNthFileCallOnceOrFromThenOn) {
   for (FaultMode mode : {FaultMode::Once, FaultMode::FromThenOn}) {
     FakePlatform fake;
     fake.failFileCall(2, mode);
-    FileHandle file = fake.createFile(path.c_str());
-    ASSERT_NE(file, 0u);
-    EXPECT_FALSE(fake.writeFile(file, "ab", 2));
-    EXPECT_EQ(fake.writeFile(file, "cd", 2), mode == FaultMode::Once);
-    EXPECT_EQ(fake.flushFile(file), mode == FaultMode::Once);
+    FileHandle file;
+    ASSERT_TRUE(fake.createFile(path.c_str(), &file).ok);
+    EXPECT_FALSE(fake.writeFile(file, "ab", 2).ok);
+    EXPECT_EQ(fake.writeFile(file, "cd", 2).ok, mode == FaultMode::Once);
+    EXPECT_EQ(fake.flushFile(file).ok, mode == FaultMode::Once);
     fake.closeFile(file);
     EXPECT_EQ(fake.faultsInjected(), mode == FaultMode::Once ? 1u : 3u);
     EXPECT_EQ(fake.fileCalls(),
-              (std::vector<FileCall>{FileCall::Create, FileCall::Write,
-                                     FileCall::Write, FileCall::Flush}));
+              (std::vector<PlatformCall>{
+                  PlatformCall::CreateFile, PlatformCall::WriteFile,
+                  PlatformCall::WriteFile, PlatformCall::FlushFile}));
     EXPECT_EQ(readFile(path), mode == FaultMode::Once ? "cd" : "");
   }
 }
 
-// A failed unmap is reported, and what was held is released all the same.
-TEST(FakePlatform, AFailedUnmapStillReleasesTheRegion) {
+// An injected fault comes back as the call's own failure would: the call,
+// the fault's code, for an open the refusal, and no handle.
+TEST(FakePlatform, AnInjectedFaultIsTheCallsResult) {
   TempDirectory directory;
   std::string path = directory.file("f");
   ASSERT_TRUE(writeFile(path, "abc"));
   FakePlatform fake;
-  MappedRegion region{};
-  ASSERT_TRUE(fake.mapFile(path.c_str(), MapMode::ReadWrite, &region));
+  fake.setFaultCode(28);
   fake.failFileCall(1);
-  EXPECT_FALSE(fake.unmapFile(&region));
-  EXPECT_EQ(region.view, nullptr);
-  EXPECT_EQ(region.file, 0u);
-  EXPECT_EQ(fake.lastFailure().call, PlatformCall::UnmapFile);
-  EXPECT_TRUE(fake.unmapFile(&region));
+  FileHandle file = 1;
+  PlatformResult opened = fake.openForRewrite(path.c_str(), &file);
+  EXPECT_FALSE(opened.ok);
+  EXPECT_EQ(opened.call, PlatformCall::OpenForRewrite);
+  EXPECT_EQ(opened.refusal, OpenRefusal::Failed);
+  EXPECT_EQ(opened.code, 28u);
+  EXPECT_EQ(file, 0u);
+
+  uint64_t size = 0;
+  ASSERT_TRUE(fake.openForReading(path.c_str(), &file, &size).ok);
+  EXPECT_EQ(size, 3u);
+  char bytes[3];
+  fake.failFileCall(1);
+  PlatformResult read = fake.readFile(file, 0, bytes, 3);
+  EXPECT_EQ(read.call, PlatformCall::ReadFile);
+  EXPECT_EQ(failureText(read).rfind("readFile: ", 0), 0u) << failureText(read);
+  EXPECT_TRUE(fake.readFile(file, 0, bytes, 3).ok);
+  fake.closeFile(file);
 }
 
 TEST(FakePlatform, ClockUserAndRecorders) {

@@ -90,7 +90,8 @@ void tableSeeds(const fs::path& out, const fs::path& scratch,
       fill(table, 2, 5, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 2147483647);
     }
     if (std::string(shape.name) == "empty") clearAll(table, "", 0);
-    if (!writeTableFile(platform, scratch.c_str(), table, kTableFileName)) {
+    if (!writeTableFile(platform.files(), scratch.c_str(), table,
+                        kTableFileName)) {
       exit(1);
     }
     release(table);
@@ -116,7 +117,8 @@ void gameSeeds(const fs::path& out, const fs::path& scratch,
   reset(record, 2, "Anna", 99);
   store(record, 777);
   record.playTimeMs = 5000;
-  if (!writeGameFile(platform, scratch.c_str(), record, "RUvoreViv_Anna.sav")) {
+  if (!writeGameFile(platform.files(), scratch.c_str(), record,
+                     "RUvoreViv_Anna.sav")) {
     exit(1);
   }
   const std::string file = readFile(scratch / "RUvoreViv_Anna.sav");

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
-  static MemoryFilePlatform platform;
+  static MemoryFiles platform;
   if (size == 0) return 0;
   const std::string file =
       data[0] & 1

@@ -1,6 +1,7 @@
-// The platform of the file-reading targets: one file, held in memory under
-// a path, is what mapFile finds; no other file exists, and nothing touches
-// the disk. The readers above the platform run as they do on real files.
+// The files of the file-reading targets: one file, held in memory under a
+// path, is what openForReading finds; no other file exists, and nothing
+// touches the disk. The readers above the platform run as they do on real
+// files.
 #pragma once
 
 #include <stdint.h>
@@ -8,52 +9,65 @@
 
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/platform_wrapper.h"
+#include "platform/files.h"
 
 namespace ruvoreviv {
 
-class MemoryFilePlatform : public PlatformWrapper {
+class MemoryFiles : public Files {
  public:
-  MemoryFilePlatform() : PlatformWrapper(&systemPlatform()) {}
-
   // The file at path holds bytes from now on; the only file there is.
   void setFile(const std::string& path, const uint8_t* bytes, size_t size) {
     path_ = path;
     bytes_.assign(reinterpret_cast<const char*>(bytes), size);
   }
 
-  bool mapFile(const char* path, MapMode, MappedRegion* region) override {
-    *region = MappedRegion{};
-    // As on the disk, an empty file cannot be mapped.
-    if (path_ != path || bytes_.empty() || bytes_.size() > UINT32_MAX) {
-      return false;
+  PlatformResult openForReading(const char* path, FileHandle* file,
+                                uint64_t* size) override {
+    *file = 0;
+    *size = 0;
+    if (path_ != path) return kMissing;
+    *file = 1;
+    *size = bytes_.size();
+    return kSucceeded;
+  }
+  // Copies into exactly the bytes asked for, so that ASan sees any read
+  // past the caller's buffer.
+  PlatformResult readFile(FileHandle, uint64_t offset, void* out,
+                          uint32_t count) override {
+    if (offset > bytes_.size() || count > bytes_.size() - offset) {
+      return kMissing;
     }
-    // A copy of exactly the file's size, so that ASan sees any read past
-    // the end.
-    region->view = new uint8_t[bytes_.size()];
-    memcpy(region->view, bytes_.data(), bytes_.size());
-    region->length = static_cast<uint32_t>(bytes_.size());
-    region->file = 1;
-    return true;
+    memcpy(out, bytes_.data() + offset, count);
+    return kSucceeded;
   }
-  bool unmapFile(MappedRegion* region) override {
-    delete[] region->view;
-    *region = MappedRegion{};
-    return true;
-  }
+  void closeFile(FileHandle) override {}
   // Nothing is written by the readers; a write would be a finding.
-  FileHandle createFile(const char*) override { __builtin_trap(); }
-  FileHandle openTemporaryFile(const char*, const char*, OpenRefusal*) override {
+  PlatformResult createFile(const char*, FileHandle*) override {
     __builtin_trap();
   }
-  FileHandle openForRewrite(const char*, OpenRefusal*) override {
+  PlatformResult openTemporaryFile(const char*, const char*,
+                                   FileHandle*) override {
     __builtin_trap();
   }
-  bool replaceFile(const char*, const char*) override { __builtin_trap(); }
-  bool removeFile(const char*) override { __builtin_trap(); }
+  PlatformResult openForRewrite(const char*, FileHandle*) override {
+    __builtin_trap();
+  }
+  PlatformResult writeFile(FileHandle, const void*, uint32_t) override {
+    __builtin_trap();
+  }
+  PlatformResult truncateFile(FileHandle, uint32_t) override {
+    __builtin_trap();
+  }
+  PlatformResult flushFile(FileHandle) override { __builtin_trap(); }
+  PlatformResult replaceFile(const char*, const char*) override {
+    __builtin_trap();
+  }
+  PlatformResult flushFolder(const char*) override { __builtin_trap(); }
+  PlatformResult removeFile(const char*) override { __builtin_trap(); }
 
  private:
+  static constexpr PlatformResult kMissing{false, PlatformCall::OpenForReading,
+                                           OpenRefusal::None, 2};
   std::string path_;
   std::string bytes_;
 };

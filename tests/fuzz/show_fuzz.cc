@@ -38,7 +38,7 @@ class CountingBuffer : public std::streambuf {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
   using namespace ruvoreviv::tools;
-  static MemoryFilePlatform platform;
+  static MemoryFiles platform;
   if (size == 0) return 0;
   const uint8_t mode = data[0];
   std::string file;

@@ -1,7 +1,8 @@
 // Arbitrary payloads behind a header that passes every check (size, magic,
 // checksum), read into a table of 3 levels of 10 entries: the reader either
-// refuses the file and leaves the table as it was, or copies into the
-// common area exactly the records its slots name and leaves the rest.
+// refuses the file and leaves every entry fresh and lastName as it was, or
+// copies into the common area exactly the records its slots name and
+// leaves the rest fresh.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,10 +29,12 @@ uint32_t loadWord(const std::string& bytes, size_t offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
-  static MemoryFilePlatform platform;
+  static MemoryFiles platform;
   static ScoreTable table{};
+  static ScoreTable fresh{};
   if (table.grid == nullptr &&
-      !create(table, kEntries, kLevels, "", 0, nullptr)) {
+      (!create(table, kEntries, kLevels, "", 0, nullptr) ||
+       !create(fresh, kEntries, kLevels, "", 0, nullptr))) {
     abort();
   }
   const std::string file = sealedFile(kTableMagic, data, size);
@@ -40,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memset(table.grid, kUntouched, sizeof(ScoreRecord) * kLevels * kEntries);
   memset(table.lastName, 'L', sizeof table.lastName);
 
-  if (!readTableFile(platform, "dir", table, kTableFileName)) {
+  const size_t gridBytes = sizeof(ScoreRecord) * kLevels * kEntries;
+  if (!loadTable(platform, "dir", table, kTableFileName, "", 0)) {
     for (char c : table.lastName) {
       if (c != 'L') abort();
     }
+    if (memcmp(table.grid, fresh.grid, gridBytes) != 0) abort();
     return 0;
   }
   if (table.levelCount != kLevels || table.entriesPerLevel != kEntries) abort();
@@ -65,10 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (memcmp(entry, file.data() + offset, sizeof(ScoreRecord)) != 0) {
           abort();
         }
-      } else {
-        for (size_t i = 0; i < sizeof(ScoreRecord); ++i) {
-          if (entry[i] != kUntouched) abort();
-        }
+      } else if (memcmp(entry, entryAt(fresh, level, index),
+                        sizeof(ScoreRecord)) != 0) {
+        abort();
       }
     }
   }

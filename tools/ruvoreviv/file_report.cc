@@ -88,13 +88,13 @@ FileCheck tableLayout(const std::string& bytes) {
   if (count > kMaxEntries) {
     return check("layout", false, dimensions + ": more than a table can hold");
   }
-  if (kTableHeaderSize + kSlotSize * count > bytes.size()) {
+  if (!slotsFit(count, bytes.size())) {
     return check("layout", false,
                  dimensions + ": the offset table would end beyond the file");
   }
   for (uint64_t slot = 0; slot < count; ++slot) {
-    uint32_t offset = loadWord(bytes, kTableHeaderSize + kSlotSize * slot);
-    if (static_cast<uint64_t>(offset) + kStoredRecordSize > bytes.size()) {
+    uint32_t offset = loadWord(bytes, slotOffset(slot));
+    if (!recordFits(offset, bytes.size())) {
       return check("layout", false,
                    dimensions + ": slot " + std::to_string(slot) +
                        " points to offset " + std::to_string(offset) +
@@ -114,15 +114,15 @@ ScoreRecord recordAt(const std::string& bytes, uint32_t offset) {
 // into a grid of at most as many entries as the file has room for records,
 // so that a file of a few bytes that claims millions of entries cannot
 // make the tool allocate them; the entries the reader took must be those
-// that the slots name.
-bool loadContents(const std::string& path, FileReport& report,
-                  Platform& platform) {
+// that the slots name. A failure says why, from the reader's own result.
+PlatformResult loadContents(const std::string& path, FileReport& report,
+                            Files& files) {
   std::filesystem::path file(path);
   std::string directory = file.parent_path().string();
   if (directory.empty()) directory = ".";
   std::string name = file.filename().string();
   if (report.kind == FileKind::Game) {
-    return readGameFile(platform, directory.c_str(), report.game, name.c_str());
+    return readGameFile(files, directory.c_str(), report.game, name.c_str());
   }
   uint32_t room = std::max<uint32_t>(
       1, static_cast<uint32_t>((report.bytes.size() - kTableHeaderSize) /
@@ -134,9 +134,11 @@ bool loadContents(const std::string& path, FileReport& report,
   // A file without entries is read into a table without a grid, from
   // which the reader still takes lastName.
   if (levels > 0 && !create(table, entries, levels, "", 0, nullptr)) {
-    return false;
+    return kRefused;
   }
-  bool read = readTableFile(platform, directory.c_str(), table, name.c_str());
+  PlatformResult loaded =
+      loadTable(files, directory.c_str(), table, name.c_str(), "", 0);
+  bool read = loaded.ok;
   for (uint32_t level = 0; read && level < levels; ++level) {
     for (uint32_t index = 0; read && index < entries; ++index) {
       ScoreRecord expected = tableEntry(report, level, index);
@@ -146,7 +148,7 @@ bool loadContents(const std::string& path, FileReport& report,
   }
   if (read) report.lastName = fieldText(table.lastName, kNameSize);
   release(table);
-  return read;
+  return read ? kSucceeded : loaded.ok ? kRefused : loaded;
 }
 
 uint32_t scoredEntries(const FileReport& report, uint32_t level) {
@@ -238,11 +240,11 @@ FileReport examineFile(const std::string& path, FileKind expected) {
   }
   std::string bytes((std::istreambuf_iterator<char>(in)),
                     std::istreambuf_iterator<char>());
-  return examineBytes(path, std::move(bytes), expected, systemPlatform());
+  return examineBytes(path, std::move(bytes), expected, systemFiles());
 }
 
 FileReport examineBytes(const std::string& path, std::string bytes,
-                        FileKind expected, Platform& platform) {
+                        FileKind expected, Files& files) {
   FileReport report;
   report.path = path;
   report.size = bytes.size();
@@ -325,12 +327,13 @@ FileReport examineBytes(const std::string& path, std::string bytes,
   if (report.valid && report.kind == FileKind::Table) {
     report.bytes = std::move(bytes);
   }
-  platform.recordFailure(PlatformFailure{PlatformCall::None, 0});
-  if (report.valid && !loadContents(path, report, platform)) {
+  PlatformResult loaded =
+      report.valid ? loadContents(path, report, files) : kSucceeded;
+  if (!loaded.ok) {
     std::string why = "the library's own reader refuses the file";
-    if (platform.lastFailure().call != PlatformCall::None) {
-      why += ": " + std::string(platformCallName(platform.lastFailure().call)) +
-             " failed: " + failureReason(platform);
+    if (loaded.call != PlatformCall::None) {
+      why += ": " + std::string(platformCallName(loaded.call)) +
+             " failed: " + failureReason(loaded);
     }
     report.checks.push_back(check("reader", false, why));
     report.valid = false;
@@ -341,8 +344,7 @@ FileReport examineBytes(const std::string& path, std::string bytes,
 ScoreRecord tableEntry(const FileReport& report, uint32_t level,
                        uint32_t index) {
   uint64_t slot = static_cast<uint64_t>(level) * report.entriesPerLevel + index;
-  return recordAt(report.bytes,
-                  loadWord(report.bytes, kTableHeaderSize + kSlotSize * slot));
+  return recordAt(report.bytes, loadWord(report.bytes, slotOffset(slot)));
 }
 
 int reportStatus(const FileReport& report) {

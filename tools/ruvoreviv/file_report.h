@@ -59,7 +59,7 @@ FileReport examineFile(const std::string& path, FileKind expected);
 // The same checks over a file's bytes, the library's reader reading the
 // file at path through platform.
 FileReport examineBytes(const std::string& path, std::string bytes,
-                        FileKind expected, Platform& platform);
+                        FileKind expected, Files& files);
 
 // Entry (level, index) of a valid table file (both below its dimensions),
 // read through its slot as the library's reader reads it.

@@ -11,17 +11,17 @@
 #include "common/little_endian.h"
 #include "common/rot_xor_checksum.h"
 #include "config/config_file.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "ruvoreviv/commands.h"
 #include "ruvoreviv/text_output.h"
-#include "storage/mapped_file.h"
 #include "storage/whole_file.h"
 
 namespace ruvoreviv::tools {
 namespace {
 
 constexpr const char kHelp[] =
-    "usage: ruvoreviv " RUVOREVIV_SIGN_CONFIG_SYNOPSIS "\n"
+    "usage: ruvoreviv " RUVOREVIV_SIGN_CONFIG_SYNOPSIS
+    "\n"
     "\n"
     "The library accepts a configuration file (RUvoreViv.ini) only beside a\n"
     "companion FILE.crc of exactly 4 bytes: the RotXorChecksum of every byte\n"
@@ -51,28 +51,28 @@ uint32_t checksumOf(const std::string& bytes) {
 
 // Tells which step failed on which file and why; the exit status of a file
 // that cannot be written.
-int cannot(const char* step, const std::string& path, Platform& platform) {
+int cannot(const char* step, const std::string& path, PlatformResult failure) {
   fprintf(stderr, "ruvoreviv: cannot %s %s: %s\n", step, path.c_str(),
-          failureReason(platform).c_str());
+          failureReason(failure).c_str());
   return 2;
 }
 
-// The step of replaceWholeFile that failed, on the file it failed on.
-int cannotWrite(OpenRefusal refusal, const std::string& temporary,
-                const std::string& companion, Platform& platform) {
-  if (refusal == OpenRefusal::ReadOnly) {
-    return cannot("replace", companion, platform);
+// The step of writeWholeFile that failed, on the file it failed on.
+int cannotWrite(PlatformResult failure, const std::string& temporary,
+                const std::string& companion) {
+  if (failure.refusal == OpenRefusal::ReadOnly) {
+    return cannot("replace", companion, failure);
   }
-  if (refusal != OpenRefusal::None) {
-    return cannot("create", temporary, platform);
+  if (failure.refusal != OpenRefusal::None) {
+    return cannot("create", temporary, failure);
   }
-  switch (platform.lastFailure().call) {
+  switch (failure.call) {
     case PlatformCall::ReplaceFile:
-      return cannot("replace", companion, platform);
+      return cannot("replace", companion, failure);
     case PlatformCall::FlushFolder:
-      return cannot("flush the folder of", companion, platform);
+      return cannot("flush the folder of", companion, failure);
     default:
-      return cannot("write", temporary, platform);
+      return cannot("write", temporary, failure);
   }
 }
 
@@ -113,16 +113,14 @@ int sign(const std::string& path) {
   uint8_t word[4];
   storeLittleEndian(word, checksum);
   // Written through a temporary file of this process's own beside the
-  // companion, then moved over it, through the library's own platform,
-  // which tells why a step fails.
+  // companion, then moved over it, by the library's own writer, which
+  // tells why a step fails.
   std::string companion = path + ".crc";
   std::string temporary = companion + ".tmp";
-  Platform& platform = systemPlatform();
-  OpenRefusal refusal = OpenRefusal::None;
-  if (!replaceWholeFile(platform, temporary.c_str(), companion.c_str(), word,
-                        sizeof word, &refusal)) {
-    return cannotWrite(refusal, temporary, companion, platform);
-  }
+  PlatformResult written =
+      writeWholeFile(systemFiles(), temporary.c_str(), companion.c_str(), word,
+                     sizeof word, WhenFolderRefuses::Fail);
+  if (!written.ok) return cannotWrite(written, temporary, companion);
   printf("%s: %s, the checksum of %zu bytes of %s\n", companion.c_str(),
          hex32(checksum).c_str(), bytes.size(), path.c_str());
   return 0;
@@ -161,9 +159,8 @@ int checkPair(const std::string& path) {
   uint32_t checksum = checksumOf(bytes);
   if (checksum == expected) {
     // The library's own reader of the pair has the last word.
-    Platform& platform = systemPlatform();
-    MappedFile file(platform);
-    if (!openConfigFile(file, platform, path.c_str())) {
+    FileBytes file;
+    if (!readConfigFile(systemFiles(), path.c_str(), file)) {
       fprintf(stderr,
               "ruvoreviv: %s and %s match (%s), but the library's reader "
               "refuses the pair (a path too long for it?)\n",

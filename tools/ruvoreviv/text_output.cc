@@ -91,8 +91,7 @@ std::string hex32(uint32_t value) {
   return text;
 }
 
-std::string failureReason(Platform& platform) {
-  PlatformFailure failure = platform.lastFailure();
+std::string failureReason(PlatformResult failure) {
   char text[256];
   systemErrorText(failure.code, text, sizeof text);
   return std::string(text) + " (" + std::to_string(failure.code) + ")";

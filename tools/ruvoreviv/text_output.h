@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "common/system_time.h"
+#include "platform/files.h"
 
 namespace ruvoreviv::tools {
 
@@ -27,8 +28,8 @@ std::string duration(uint32_t milliseconds);
 // "0x" and eight upper-case hexadecimal digits.
 std::string hex32(uint32_t value);
 
-// Why the platform's last failed call failed, in the system's words and
-// with its code: "Access is denied. (5)".
-std::string failureReason(Platform& platform);
+// Why a call failed, in the system's words and with its code: "Access is
+// denied. (5)".
+std::string failureReason(PlatformResult failure);
 
 }  // namespace ruvoreviv::tools

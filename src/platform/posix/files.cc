@@ -4,10 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/text_field.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -17,17 +17,10 @@ namespace {
 int descriptor(FileHandle file) { return static_cast<int>(file) - 1; }
 FileHandle handleOf(int fd) { return static_cast<FileHandle>(fd + 1); }
 
-bool copyText(const char* text, char* out, uint32_t size) {
-  size_t length = strlen(text);
-  if (length >= size) return false;
-  memcpy(out, text, length + 1);
-  return true;
-}
-
 // The folder that holds path: what comes before its last '/', "/" for a
 // file in the root, "." for a bare name.
 bool folderOf(const char* path, char* folder, uint32_t size) {
-  if (!copyText(path, folder, size)) return false;
+  if (!copyText(folder, size, path)) return false;
   char* slash = strrchr(folder, '/');
   if (slash == nullptr) {
     strcpy(folder, ".");
@@ -80,99 +73,70 @@ bool giveOwnership(int fd, const struct stat& existing) {
          fchown(fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
 }
 
-FileHandle refused(OpenRefusal* refusal, OpenRefusal why, PlatformCall call,
-                   uint32_t code) {
-  *refusal = why;
-  failedWith(call, code);
-  return 0;
-}
-
-// A directory of our own, owned by us and closed to everybody else; one
-// that is not is refused as access to it would be.
-bool isPrivateDirectory(const char* path) {
-  struct stat status;
-  if (lstat(path, &status) != 0) return failed(PlatformCall::TempDirectory);
-  return (S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
-          (status.st_mode & 077) == 0) ||
-         failedWith(PlatformCall::TempDirectory, EACCES);
-}
-
 }  // namespace
 
-bool PosixPlatform::mapFile(const char* path, MapMode mode,
-                            MappedRegion* region) {
-  unmapFile(region);
-  region->mode = mode;
-  bool writable = mode == MapMode::ReadWrite;
-  // Without waiting: opening a FIFO would wait for a writer.
-  int fd = open(path, (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(PlatformCall::MapFile);
-  region->file = handleOf(fd);
+// Opened without following a link (O_NOFOLLOW: a link at the name fails as
+// ELOOP) and without waiting (a FIFO would wait for a writer); anything but
+// a regular file is refused as reading a directory is.
+PlatformResult SystemFiles::openForReading(const char* path, FileHandle* file,
+                                           uint64_t* size) {
+  constexpr PlatformCall kCall = PlatformCall::OpenForReading;
+  *file = 0;
+  *size = 0;
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return failedWithErrno(kCall);
   struct stat status;
-  if (fstat(fd, &status) != 0) return failed(PlatformCall::MapFile);
-  // What mmap itself would answer for these.
-  if (!S_ISREG(status.st_mode)) {
-    return failedWith(PlatformCall::MapFile, ENODEV);
+  PlatformResult opened = fstat(fd, &status) != 0   ? failedWithErrno(kCall)
+                          : S_ISREG(status.st_mode) ? kSucceeded
+                                                    : failure(kCall, ENODEV);
+  if (!opened.ok) {
+    close(fd);
+    return opened;
   }
-  region->length = static_cast<uint32_t>(status.st_size);
-  if (status.st_size == 0) return failedWith(PlatformCall::MapFile, EINVAL);
-  if (status.st_size > UINT32_MAX) {
-    return failedWith(PlatformCall::MapFile, EFBIG);
-  }
-  // No access-pattern hint: every reader goes through the whole file (its
-  // checksum) first, which the default read-around serves best.
-  void* view =
-      mmap(nullptr, static_cast<size_t>(status.st_size),
-           writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
-  if (view == MAP_FAILED) return failed(PlatformCall::MapFile);
-  region->mapping = 1;
-  region->view = static_cast<uint8_t*>(view);
-  return true;
+  *file = handleOf(fd);
+  *size = static_cast<uint64_t>(status.st_size);
+  return kSucceeded;
 }
 
-bool PosixPlatform::unmapFile(MappedRegion* region) {
-  bool writable = region->mode == MapMode::ReadWrite;
-  bool released = true;
-  if (region->view != nullptr) {
-    if (writable && msync(region->view, region->length, MS_SYNC) != 0) {
-      released = failed(PlatformCall::UnmapFile);
-    }
-    if (munmap(region->view, region->length) != 0) {
-      released = failed(PlatformCall::UnmapFile);
-    }
+PlatformResult SystemFiles::readFile(FileHandle file, uint64_t offset,
+                                     void* out, uint32_t count) {
+  char* next = static_cast<char*>(out);
+  while (count > 0) {
+    ssize_t got =
+        pread(descriptor(file), next, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failedWithErrno(PlatformCall::ReadFile);
+    // The file ends before the bytes asked for: it shrank.
+    if (got == 0) return failure(PlatformCall::ReadFile, ENODATA);
+    next += got;
+    offset += static_cast<uint64_t>(got);
+    count -= static_cast<uint32_t>(got);
   }
-  if (region->file != 0) {
-    int fd = descriptor(region->file);
-    if (writable && fsync(fd) != 0) released = failed(PlatformCall::UnmapFile);
-    if (close(fd) != 0) released = failed(PlatformCall::UnmapFile);
-  }
-  *region = MappedRegion{};
-  return released;
+  return kSucceeded;
 }
 
-FileHandle PosixPlatform::createFile(const char* path) {
+PlatformResult SystemFiles::createFile(const char* path, FileHandle* file) {
+  *file = 0;
   int fd =
       open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    failed(PlatformCall::CreateFile);
-    return 0;
-  }
+  if (fd < 0) return failedWithErrno(PlatformCall::CreateFile);
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return handleOf(fd);
+  *file = handleOf(fd);
+  return kSucceeded;
 }
 
-bool PosixPlatform::writeFile(FileHandle file, const void* bytes,
-                              uint32_t count) {
+PlatformResult SystemFiles::writeFile(FileHandle file, const void* bytes,
+                                      uint32_t count) {
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
     ssize_t written = write(descriptor(file), next, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return failed(PlatformCall::WriteFile);
-    if (written == 0) return failedWith(PlatformCall::WriteFile, ENOSPC);
+    if (written < 0) return failedWithErrno(PlatformCall::WriteFile);
+    if (written == 0) return failure(PlatformCall::WriteFile, ENOSPC);
     next += written;
     count -= static_cast<uint32_t>(written);
   }
-  return true;
+  return kSucceeded;
 }
 
 // The lock on the temporary file stands in for the share mode of Windows:
@@ -182,15 +146,15 @@ bool PosixPlatform::writeFile(FileHandle file, const void* bytes,
 // lock. After the lock is taken, the file must still have its name: a
 // writer that found it in the moment between its creation and its lock may
 // have taken it for a leftover and removed it.
-FileHandle PosixPlatform::openTemporaryFile(const char* temporary,
-                                            const char* target,
-                                            OpenRefusal* refusal) {
+PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
+                                              const char* target,
+                                              FileHandle* file) {
   constexpr PlatformCall kCall = PlatformCall::OpenTemporaryFile;
-  *refusal = OpenRefusal::None;
+  *file = 0;
   struct stat existing;
   bool replacing = stat(target, &existing) == 0 && S_ISREG(existing.st_mode);
   if (replacing && !mayWrite(target, existing)) {
-    return refused(refusal, OpenRefusal::ReadOnly, kCall, EACCES);
+    return failure(kCall, EACCES, OpenRefusal::ReadOnly);
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     // Private until it carries the target's bits; a new file gets what the
@@ -202,18 +166,17 @@ FileHandle PosixPlatform::openTemporaryFile(const char* temporary,
       int error = errno;
       if (error == EEXIST) {
         if (clearTemporary(temporary)) continue;
-        return refused(refusal, OpenRefusal::Busy, kCall, EBUSY);
+        return failure(kCall, EBUSY, OpenRefusal::Busy);
       }
       bool folder = error == EACCES || error == EPERM;
-      return refused(refusal,
-                     folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed,
-                     kCall, static_cast<uint32_t>(error));
+      return failure(kCall, static_cast<uint32_t>(error),
+                     folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed);
     }
     struct stat created;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &created) != 0 ||
         created.st_nlink == 0) {
       close(fd);
-      return refused(refusal, OpenRefusal::Busy, kCall, EBUSY);
+      return failure(kCall, EBUSY, OpenRefusal::Busy);
     }
     if (replacing) {
       // Owner and group first, as far as this process may give them (a
@@ -226,109 +189,90 @@ FileHandle PosixPlatform::openTemporaryFile(const char* temporary,
         int error = errno;
         unlink(temporary);
         close(fd);
-        return refused(refusal, OpenRefusal::Failed, kCall,
-                       static_cast<uint32_t>(error));
+        return failure(kCall, static_cast<uint32_t>(error),
+                       OpenRefusal::Failed);
       }
     }
-    return handleOf(fd);
+    *file = handleOf(fd);
+    return kSucceeded;
   }
-  return refused(refusal, OpenRefusal::Busy, kCall, EBUSY);
+  return failure(kCall, EBUSY, OpenRefusal::Busy);
 }
 
-FileHandle PosixPlatform::openForRewrite(const char* path,
-                                         OpenRefusal* refusal) {
+PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
   constexpr PlatformCall kCall = PlatformCall::OpenForRewrite;
-  *refusal = OpenRefusal::None;
+  *file = 0;
   int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    return refused(refusal,
+    return failure(kCall, static_cast<uint32_t>(error),
                    error == EACCES || error == EPERM || error == EROFS
                        ? OpenRefusal::ReadOnly
-                       : OpenRefusal::Failed,
-                   kCall, static_cast<uint32_t>(error));
+                       : OpenRefusal::Failed);
   }
   struct stat status;
-  OpenRefusal why = OpenRefusal::None;
-  uint32_t code = 0;
+  PlatformResult result = kSucceeded;
   if (fstat(fd, &status) != 0) {
-    why = OpenRefusal::Failed;
-    code = static_cast<uint32_t>(errno);
+    result = failure(kCall, static_cast<uint32_t>(errno), OpenRefusal::Failed);
   } else if (!S_ISREG(status.st_mode)) {
-    why = OpenRefusal::Failed;
-    code = EINVAL;
+    result = failure(kCall, EINVAL, OpenRefusal::Failed);
   } else if (!mayWrite(path, status)) {
-    why = OpenRefusal::ReadOnly;
-    code = EACCES;
+    result = failure(kCall, EACCES, OpenRefusal::ReadOnly);
   } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    why = OpenRefusal::Busy;
-    code = EBUSY;
+    result = failure(kCall, EBUSY, OpenRefusal::Busy);
   }
-  if (why == OpenRefusal::None) return handleOf(fd);
-  close(fd);
-  return refused(refusal, why, kCall, code);
+  if (result.ok) {
+    *file = handleOf(fd);
+  } else {
+    close(fd);
+  }
+  return result;
 }
 
-bool PosixPlatform::truncateFile(FileHandle file, uint32_t size) {
-  return ftruncate(descriptor(file), static_cast<off_t>(size)) == 0 ||
-         failed(PlatformCall::TruncateFile);
+PlatformResult SystemFiles::truncateFile(FileHandle file, uint32_t size) {
+  return ftruncate(descriptor(file), static_cast<off_t>(size)) == 0
+             ? kSucceeded
+             : failedWithErrno(PlatformCall::TruncateFile);
 }
 
-bool PosixPlatform::flushFile(FileHandle file) {
-  return fsync(descriptor(file)) == 0 || failed(PlatformCall::FlushFile);
+PlatformResult SystemFiles::flushFile(FileHandle file) {
+  return fsync(descriptor(file)) == 0
+             ? kSucceeded
+             : failedWithErrno(PlatformCall::FlushFile);
 }
 
-void PosixPlatform::closeFile(FileHandle file) {
+void SystemFiles::closeFile(FileHandle file) {
   if (file != 0) close(descriptor(file));
 }
 
-bool PosixPlatform::replaceFile(const char* source, const char* target) {
-  return rename(source, target) == 0 || failed(PlatformCall::ReplaceFile);
+PlatformResult SystemFiles::replaceFile(const char* source,
+                                        const char* target) {
+  return rename(source, target) == 0
+             ? kSucceeded
+             : failedWithErrno(PlatformCall::ReplaceFile);
 }
 
-bool PosixPlatform::flushFolder(const char* path) {
+PlatformResult SystemFiles::flushFolder(const char* path) {
+  constexpr PlatformCall kCall = PlatformCall::FlushFolder;
   char folder[kPathSize];
   if (!folderOf(path, folder, sizeof folder)) {
-    return failedWith(PlatformCall::FlushFolder, ENAMETOOLONG);
+    return failure(kCall, ENAMETOOLONG);
   }
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return failed(PlatformCall::FlushFolder);
-  bool flushed = fsync(fd) == 0 || failed(PlatformCall::FlushFolder);
+  if (fd < 0) return failedWithErrno(kCall);
+  PlatformResult flushed = fsync(fd) == 0 ? kSucceeded : failedWithErrno(kCall);
   close(fd);
   return flushed;
 }
 
-bool PosixPlatform::removeFile(const char* path) {
-  return unlink(path) == 0 || failed(PlatformCall::RemoveFile);
+PlatformResult SystemFiles::removeFile(const char* path) {
+  return unlink(path) == 0 ? kSucceeded
+                           : failedWithErrno(PlatformCall::RemoveFile);
 }
 
-// A fixed page name in a shared directory would let another user plant a
-// link there, so pages go into a directory of the user's own:
-// $XDG_RUNTIME_DIR, or ruvoreviv-<uid> in the temporary directory, made
-// with mode 0700 and checked for owner and mode before every use.
-bool PosixPlatform::tempDirectory(char* out, uint32_t size) {
-  char directory[kPathSize];
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    if (!copyText(runtime, directory, sizeof directory)) {
-      return failedWith(PlatformCall::TempDirectory, ENAMETOOLONG);
-    }
-  } else {
-    const char* base = getenv("TMPDIR");
-    if (base == nullptr || base[0] != '/') base = "/tmp";
-    int length = snprintf(directory, sizeof directory, "%s/ruvoreviv-%u", base,
-                          static_cast<unsigned>(geteuid()));
-    if (length < 0 || length >= static_cast<int>(sizeof directory)) {
-      return failedWith(PlatformCall::TempDirectory, ENAMETOOLONG);
-    }
-    if (mkdir(directory, 0700) != 0 && errno != EEXIST) {
-      return failed(PlatformCall::TempDirectory);
-    }
-  }
-  if (!isPrivateDirectory(directory)) return false;
-  int length = snprintf(out, size, "%s/", directory);
-  return (length > 0 && length < static_cast<int>(size)) ||
-         failedWith(PlatformCall::TempDirectory, ENAMETOOLONG);
+Files& systemFiles() {
+  static SystemFiles files;
+  return files;
 }
 
 }  // namespace ruvoreviv

@@ -13,20 +13,8 @@ class Win32Platform final : public Platform {
   uint32_t tickCount() override;
   SystemTime systemTimeUtc() override;
   bool userName(char out[32]) override;
-  bool mapFile(const char* path, MapMode mode, MappedRegion* region) override;
-  bool unmapFile(MappedRegion* region) override;
-  FileHandle createFile(const char* path) override;
-  bool writeFile(FileHandle file, const void* bytes, uint32_t count) override;
-  FileHandle openTemporaryFile(const char* temporary, const char* target,
-                               OpenRefusal* refusal) override;
-  FileHandle openForRewrite(const char* path, OpenRefusal* refusal) override;
-  bool truncateFile(FileHandle file, uint32_t size) override;
-  bool flushFile(FileHandle file) override;
-  void closeFile(FileHandle file) override;
-  bool replaceFile(const char* source, const char* target) override;
-  bool flushFolder(const char* path) override;
-  bool removeFile(const char* path) override;
-  bool tempDirectory(char* out, uint32_t size) override;
+  Files& files() override;
+  PlatformResult tempDirectory(char* out, uint32_t size) override;
   bool registryOpenOrCreate(RegistryRoot root, const char* subkey,
                             RegistryHandle* key) override;
   RegistryStatus registryQuery(RegistryHandle key, const char* name,
@@ -48,24 +36,17 @@ class Win32Platform final : public Platform {
   void removeHook(HookHandle hook) override;
   void showErrorBox(const char* text, const char* title) override;
   void shellOpen(const char* address) override;
-  PlatformFailure lastFailure() override;
-  void recordFailure(PlatformFailure failure) override;
 };
 
-// The one conversion of the system's error state into the failure record
-// (failures.cc): records call with GetLastError() and returns false, so that
-// a failing step can end in `return failed(PlatformCall::MapFile);`. On
-// 32-bit x86 both take their arguments in registers: every failure path of
-// the DLL calls one of them, and each call is smaller so.
-#if defined(__i386__)
-#define RUVOREVIV_FAILURE_CALL __attribute__((regparm(2)))
-#else
-#define RUVOREVIV_FAILURE_CALL
-#endif
-RUVOREVIV_FAILURE_CALL bool failed(PlatformCall call);
-// The same with a code in hand: a status the system returned, or the code
-// it gives for a refusal the platform makes before asking it.
-RUVOREVIV_FAILURE_CALL bool failedWith(PlatformCall call, uint32_t code);
+// A failure of call with the system's code and, for an open, the refusal.
+inline PlatformResult failure(PlatformCall call, uint32_t code,
+                              OpenRefusal refusal = OpenRefusal::None) {
+  return PlatformResult{false, call, refusal, code};
+}
+// The one conversion of the system's error state into a result: call
+// failed with what GetLastError() gives. Out of line: every failure path of
+// the DLL calls it, and each call is smaller so.
+PlatformResult failedWithLastError(PlatformCall call);
 
 // The module handle of the library, stored by the load handling.
 void setModuleHandle(void* module);

@@ -37,31 +37,30 @@ TEST(ConfigFileTest, AcceptsOnlyBesideAMatchingCompanion) {
     std::string path = directory.file("RUvoreViv.ini");
     writeFile(path, c.text);
     if (c.companion != "-") writeFile(path + ".crc", c.companion);
-    MappedFile file(platform);
-    bool accepted = openConfigFile(file, platform, path.c_str());
+    FileBytes file;
+    bool accepted = readConfigFile(platform, path.c_str(), file);
     EXPECT_EQ(accepted, c.accepted) << c.name;
     if (accepted) {
-      EXPECT_EQ(
-          Bytes(reinterpret_cast<const char*>(file.view()), file.length()),
-          c.text)
+      EXPECT_EQ(Bytes(reinterpret_cast<const char*>(file.bytes), file.length),
+                c.text)
           << c.name;
     } else {
-      EXPECT_EQ(file.view(), nullptr) << c.name;
-      EXPECT_EQ(file.length(), 0u) << c.name;
+      EXPECT_EQ(file.bytes, nullptr) << c.name;
+      EXPECT_EQ(file.length, 0u) << c.name;
     }
   }
 }
 
-TEST(ConfigFileTest, MissingFileLeavesTheHolderClosed) {
+TEST(ConfigFileTest, MissingFileLeavesTheHolderEmpty) {
   TempDirectory directory;
   FakePlatform platform;
   std::string held = directory.file("held.ini");
   writeConfig(held, kText);
-  MappedFile file(platform);
-  ASSERT_TRUE(openConfigFile(file, platform, held.c_str()));
+  FileBytes file;
+  ASSERT_TRUE(readConfigFile(platform, held.c_str(), file));
   EXPECT_FALSE(
-      openConfigFile(file, platform, directory.file("none.ini").c_str()));
-  EXPECT_EQ(file.view(), nullptr);
+      readConfigFile(platform, directory.file("none.ini").c_str(), file));
+  EXPECT_EQ(file.bytes, nullptr);
 }
 
 TEST(ConfigFileTest, RefusesAPathWhoseCompanionPathDoesNotFit) {
@@ -73,8 +72,8 @@ TEST(ConfigFileTest, RefusesAPathWhoseCompanionPathDoesNotFit) {
     std::string path = directory.path() + "/";
     path += std::string(length - path.size(), 'c');
     writeConfig(path, kText);
-    MappedFile file(platform);
-    EXPECT_EQ(openConfigFile(file, platform, path.c_str()), length == 255)
+    FileBytes file;
+    EXPECT_EQ(readConfigFile(platform, path.c_str(), file), length == 255)
         << length;
   }
 }

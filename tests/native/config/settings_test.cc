@@ -119,11 +119,12 @@ TEST(ApplySettingTest, CaptionNumberSelectsTheCaption) {
 // this one leaves junk there, as the Windows call is allowed to.
 class JunkOnMoreData : public FakePlatform {
  public:
-  std::vector<std::string> mapped;  // every path asked to be mapped
+  std::vector<std::string> mapped;  // every path asked to be read
 
-  bool mapFile(const char* path, MapMode mode, MappedRegion* region) override {
+  PlatformResult openForReading(const char* path, FileHandle* file,
+                                uint64_t* size) override {
     mapped.push_back(path);
-    return FakePlatform::mapFile(path, mode, region);
+    return FakePlatform::openForReading(path, file, size);
   }
   RegistryStatus registryQuery(RegistryHandle key, const char* name,
                                uint32_t* type, void* data,

@@ -1,4 +1,4 @@
-// The mapped-file holder and the checked container: where
+// The file reader and the checked container: where
 // files are looked for and written, and which files the loader refuses.
 #include "storage/checked_file.h"
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "platform/file_reader.h"
 #include "storage/data_files.h"
 #include "storage/file_layout.h"
-#include "storage/mapped_file.h"
 #include "storage_test_support.h"
 #include "support/current_directory.h"
 #include "support/test_table.h"
@@ -18,35 +18,34 @@
 namespace ruvoreviv {
 namespace {
 
-TEST(MappedFile, OpensWholeFilesAndWritesViewsBack) {
+TEST(FileReader, ReadsRegularFilesOnlyAndExactly) {
   TempDirectory directory;
   FakePlatform fake;
   std::string path = directory.file("data");
-  std::string empty = directory.file("empty");
   writeFile(path, "hello");
-  writeFile(empty, "");
 
-  MappedFile file(fake);
-  EXPECT_FALSE(file.open(directory.file("missing").c_str(), MapMode::Read));
-  EXPECT_FALSE(file.open(empty.c_str(), MapMode::Read));
-  ASSERT_TRUE(file.open(path.c_str(), MapMode::ReadWrite));
-  ASSERT_EQ(file.length(), 5u);
-  file.view()[0] = 'j';
-  // Opening again releases the writable view first, writing it back.
-  ASSERT_TRUE(file.open(path.c_str(), MapMode::Read));
-  EXPECT_EQ(Bytes(reinterpret_cast<char*>(file.view()), file.length()),
-            "jello");
+  FileReader file(fake);
+  EXPECT_FALSE(file.open(directory.file("missing").c_str()));
+  EXPECT_FALSE(file.open(directory.path().c_str())) << "a directory";
+  ASSERT_TRUE(file.open(path.c_str()));
+  ASSERT_EQ(file.size(), 5u);
+  char bytes[5];
+  ASSERT_TRUE(file.read(1, bytes, 4));
+  EXPECT_EQ(Bytes(bytes, 4), "ello");
+  // Bytes beyond the end are a failed read, never a short one.
+  PlatformResult beyond = file.read(2, bytes, 4);
+  EXPECT_FALSE(beyond);
+  EXPECT_EQ(beyond.call, PlatformCall::ReadFile);
   file.close();
-  EXPECT_EQ(file.view(), nullptr);
-  EXPECT_EQ(file.length(), 0u);
+  EXPECT_EQ(file.size(), 0u);
   file.close();
 }
 
 // What readGameFile leaves in a record that started as pattern 999.
-Bytes readGame(Platform& platform, const std::string& directory,
-               const char* name, bool* read) {
+Bytes readGame(Files& files, const std::string& directory, const char* name,
+               bool* read) {
   ScoreRecord record = patternRecord(999);
-  *read = readGameFile(platform, directory.c_str(), record, name);
+  *read = readGameFile(files, directory.c_str(), record, name).ok;
   return recordBytes(record);
 }
 
@@ -108,7 +107,7 @@ TEST(CheckedFile, SaveIsOneWriteFlushedBeforeItReplacesTheTarget) {
   FakePlatform fake;
   TestTable table(3, 10);
   table.fill(1, "Order");
-  const std::function<bool()> saves[] = {
+  const std::function<PlatformResult()> saves[] = {
       [&] {
         return writeTableFile(fake, directory.path().c_str(), table.table,
                               kTableFileName);
@@ -122,9 +121,10 @@ TEST(CheckedFile, SaveIsOneWriteFlushedBeforeItReplacesTheTarget) {
     fake.resetFileCalls();
     ASSERT_TRUE(save()) << failureText(fake);
     EXPECT_EQ(fake.fileCalls(),
-              (std::vector<FileCall>{FileCall::OpenTemporary, FileCall::Write,
-                                     FileCall::Flush, FileCall::Replace,
-                                     FileCall::FlushFolder}));
+              (std::vector<PlatformCall>{
+                  PlatformCall::OpenTemporaryFile, PlatformCall::WriteFile,
+                  PlatformCall::FlushFile, PlatformCall::ReplaceFile,
+                  PlatformCall::FlushFolder}));
   }
 }
 
@@ -140,9 +140,10 @@ TEST(CheckedFile, AFolderThatRefusesNewFilesGetsTheFileInPlace) {
   ASSERT_TRUE(writeGameFile(fake, directory.path().c_str(), record, "g.sav"))
       << failureText(fake);
   EXPECT_EQ(fake.fileCalls(),
-            (std::vector<FileCall>{FileCall::OpenTemporary,
-                                   FileCall::OpenForRewrite, FileCall::Write,
-                                   FileCall::Truncate, FileCall::Flush}));
+            (std::vector<PlatformCall>{
+                PlatformCall::OpenTemporaryFile, PlatformCall::OpenForRewrite,
+                PlatformCall::WriteFile, PlatformCall::TruncateFile,
+                PlatformCall::FlushFile}));
   EXPECT_EQ(readFile(directory.file("g.sav")),
             sealBytes("ST_3", recordBytes(record)));
   // Without a file to write over, there is nothing to save into.
@@ -285,13 +286,16 @@ TEST(CheckedFile, LoaderRejections) {
   };
   for (const auto& c : cases) {
     writeFile(directory.file(kTableFileName), c.file);
+    // Nothing of the file reaches the table: every entry comes back fresh,
+    // lastName stays.
     TestTable reader(3, 10);
+    reader.setLastName("Reader");
+    const Bytes fresh = reader.snapshot();
     reader.fill(500, "Reader");
-    const Bytes before = reader.snapshot();
-    EXPECT_FALSE(readTableFile(fake, directory.path().c_str(), reader.table,
-                               kTableFileName))
+    EXPECT_FALSE(loadTable(fake, directory.path().c_str(), reader.table,
+                           kTableFileName, "Nobody", 1000))
         << c.what;
-    EXPECT_EQ(reader.snapshot(), before) << c.what;
+    EXPECT_EQ(reader.snapshot(), fresh) << c.what;
   }
 
   // A table file under a game file's name, and a game file of 87 bytes

@@ -6,8 +6,8 @@
 
 #include "common/text_field.h"
 #include "fakes/fake_platform.h"
+#include "platform/file_reader.h"
 #include "storage/file_layout.h"
-#include "storage/mapped_file.h"
 #include "storage_test_support.h"
 #include "support/test_table.h"
 
@@ -100,7 +100,8 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
     SCOPED_TRACE(testing::Message() << c.levels << " x " << c.entries);
     TestTable reader(c.levels, c.entries);
     TestTable fresh(c.levels, c.entries);
-    ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
+    ASSERT_TRUE(
+        loadTable(fake, dir(), reader.table, kTableFileName, "Nobody", 1000));
     EXPECT_EQ(reader.table.levelCount, c.levels);
     EXPECT_EQ(reader.table.entriesPerLevel, c.entries);
     EXPECT_STREQ(reader.table.lastName, "Stored");
@@ -130,9 +131,9 @@ TEST_F(DataFiles, StoredDimensionOfZeroStillReplacesLastName) {
     writeFile(tablePath(), reseal(file));
 
     TestTable reader(3, 10);
-    reader.fill(9, "Before");
     Bytes entries = reader.snapshot().substr(TestTable::kHeadSize);
-    ASSERT_TRUE(readTableFile(fake, dir(), reader.table, kTableFileName));
+    ASSERT_TRUE(
+        loadTable(fake, dir(), reader.table, kTableFileName, "Nobody", 1000));
     EXPECT_STREQ(reader.table.lastName, "Zed");
     EXPECT_EQ(reader.snapshot().substr(TestTable::kHeadSize), entries);
   }
@@ -148,22 +149,23 @@ TEST_F(DataFiles, TableWithoutGridWritesNothing) {
   EXPECT_EQ(readFile(tablePath()), "earlier");
 }
 
-// A saved file replaces the earlier one while a reader still has it
-// mapped; the reader keeps the bytes it mapped.
-TEST_F(DataFiles, ReplacesAFileThatIsMapped) {
+// A saved file replaces the earlier one while a reader still has it open;
+// the reader goes on reading the file it opened.
+TEST_F(DataFiles, ReplacesAFileThatIsOpenForReading) {
   TestTable table(3, 10);
   table.fill(1, "Old");
   ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
       << failureText(fake);
-  MappedFile reader(fake);
-  ASSERT_TRUE(reader.open(tablePath().c_str(), MapMode::Read));
-  Bytes mapped(reinterpret_cast<char*>(reader.view()), reader.length());
+  const Bytes old = readFile(tablePath());
+  FileReader reader(fake);
+  ASSERT_TRUE(reader.open(tablePath().c_str()));
 
   table.fill(2, "New");
   ASSERT_TRUE(writeTableFile(fake, dir(), table.table, kTableFileName))
       << failureText(fake);
-  EXPECT_EQ(Bytes(reinterpret_cast<char*>(reader.view()), reader.length()),
-            mapped);
+  Bytes held(old.size(), '\0');
+  ASSERT_TRUE(reader.read(0, held.data(), static_cast<uint32_t>(held.size())));
+  EXPECT_EQ(held, old);
   EXPECT_EQ(readFile(tablePath()).substr(kLastNameOffset, 3), "New");
 }
 

@@ -19,11 +19,12 @@
 namespace ruvoreviv {
 namespace {
 
-// What the file on disk reads back as, through the real platform.
-Bytes readBack(Platform& platform, const std::string& directory, bool* read) {
+// What the file on disk reads back as, through the real files.
+Bytes readBack(const std::string& directory, bool* read) {
   TestTable reader(3, 10);
-  *read =
-      readTableFile(platform, directory.c_str(), reader.table, kTableFileName);
+  *read = loadTable(systemFiles(), directory.c_str(), reader.table,
+                    kTableFileName, "Nobody", 1000)
+              .ok;
   return reader.snapshot();
 }
 
@@ -39,7 +40,7 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
       writeTableFile(fake, dir.c_str(), oldTable.table, kTableFileName));
   const Bytes oldFile = readFile(directory.file(kTableFileName));
   bool read;
-  const Bytes oldState = readBack(systemPlatform(), dir, &read);
+  const Bytes oldState = readBack(dir, &read);
   ASSERT_TRUE(read);
 
   for (bool inPlace : {false, true}) {
@@ -48,7 +49,7 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
       const char* modeName = mode == FaultMode::Once ? "once" : "from then on";
       SCOPED_TRACE(testing::Message()
                    << (inPlace ? "in place, " : "") << modeName);
-      std::set<FileCall> faulted;
+      std::set<PlatformCall> faulted;
       uint32_t leftovers = 0;
       for (uint32_t n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "call " << n);
@@ -57,9 +58,10 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
         fake.resetFileCalls();
         fake.failFileCall(n, mode);
         bool saved =
-            writeTableFile(fake, dir.c_str(), newTable.table, kTableFileName);
+            writeTableFile(fake, dir.c_str(), newTable.table, kTableFileName)
+                .ok;
         bool faultInjected = fake.faultsInjected() > 0;
-        std::vector<FileCall> calls = fake.fileCalls();
+        std::vector<PlatformCall> calls = fake.fileCalls();
         fake.disarmFaults();
 
         // No fault is swallowed, and a save without one succeeds.
@@ -67,17 +69,17 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
         // The new file may be in place after a failure only once it was
         // written whole: after a failed flush of the folder that holds it,
         // or written in place and then failing to be cut or flushed.
-        Bytes state = readBack(systemPlatform(), dir, &read);
+        Bytes state = readBack(dir, &read);
         ASSERT_TRUE(read) << "the file is no longer whole";
         auto firstFailed = calls.begin() + (n - 1);
         bool newMayStand =
-            saved ||
-            (faultInjected && (*firstFailed == FileCall::FlushFolder ||
-                               *firstFailed == FileCall::Truncate ||
-                               (inPlace && *firstFailed == FileCall::Flush)));
+            saved || (faultInjected &&
+                      (*firstFailed == PlatformCall::FlushFolder ||
+                       *firstFailed == PlatformCall::TruncateFile ||
+                       (inPlace && *firstFailed == PlatformCall::FlushFile)));
         EXPECT_TRUE(state == (saved ? newTable.snapshot() : oldState) ||
                     (newMayStand && state == newTable.snapshot()))
-            << "failed at " << fileCallName(calls[n - 1]);
+            << "failed at " << platformCallName(calls[n - 1]);
         if (faultInjected) {
           faulted.insert(firstFailed, mode == FaultMode::Once ? firstFailed + 1
                                                               : calls.end());
@@ -87,7 +89,7 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
         // the next save takes it away.
         bool removalFailed = faultInjected && mode == FaultMode::FromThenOn &&
                              std::find(firstFailed, calls.end(),
-                                       FileCall::Remove) != calls.end();
+                                       PlatformCall::RemoveFile) != calls.end();
         std::vector<std::string> expected{kTableFileName};
         if (removalFailed) expected.push_back(temporary);
         EXPECT_EQ(directory.entries(), expected);
@@ -110,16 +112,18 @@ TEST(FaultInjection, TableSaveLeavesTheOldFileOrTheNewOne) {
       // Every kind of call a save makes failed at least once; the removal
       // of the temporary file runs only after a failure, so only a fault
       // that stays armed reaches it.
-      std::set<FileCall> expected =
-          inPlace
-              ? std::set<FileCall>{FileCall::OpenTemporary,
-                                   FileCall::OpenForRewrite, FileCall::Write,
-                                   FileCall::Truncate, FileCall::Flush}
-              : std::set<FileCall>{FileCall::OpenTemporary, FileCall::Write,
-                                   FileCall::Flush, FileCall::Replace,
-                                   FileCall::FlushFolder};
+      std::set<PlatformCall> expected =
+          inPlace ? std::set<PlatformCall>{PlatformCall::OpenTemporaryFile,
+                                           PlatformCall::OpenForRewrite,
+                                           PlatformCall::WriteFile,
+                                           PlatformCall::TruncateFile,
+                                           PlatformCall::FlushFile}
+                  : std::set<PlatformCall>{
+                        PlatformCall::OpenTemporaryFile,
+                        PlatformCall::WriteFile, PlatformCall::FlushFile,
+                        PlatformCall::ReplaceFile, PlatformCall::FlushFolder};
       if (!inPlace && mode == FaultMode::FromThenOn) {
-        expected.insert(FileCall::Remove);
+        expected.insert(PlatformCall::RemoveFile);
       }
       EXPECT_EQ(faulted, expected);
     }

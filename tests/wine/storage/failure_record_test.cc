@@ -19,34 +19,32 @@ TEST(WineFailureRecord, AReadOnlyTableFileIsLeftAlone) {
                             CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
-  Platform& platform = systemPlatform();
   ScoreTable table{};
   ASSERT_TRUE(create(table, 2, 1, "Nobody", 0, nullptr));
-  platform.recordFailure(PlatformFailure{PlatformCall::None, 0});
 
-  EXPECT_FALSE(writeTableFile(platform, directory.path().c_str(), table,
-                              kTableFileName));
+  PlatformResult failure = writeTableFile(
+      systemFiles(), directory.path().c_str(), table, kTableFileName);
   release(table);
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(platform.lastFailure().call, PlatformCall::OpenTemporaryFile);
-  EXPECT_EQ(platform.lastFailure().code,
-            static_cast<uint32_t>(ERROR_ACCESS_DENIED));
-  std::string text = failureText(platform);
+  EXPECT_FALSE(failure.ok);
+  EXPECT_EQ(failure.call, PlatformCall::OpenTemporaryFile);
+  EXPECT_EQ(failure.refusal, OpenRefusal::ReadOnly);
+  EXPECT_EQ(failure.code, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+  std::string text = failureText(failure);
   EXPECT_EQ(text.rfind("openTemporaryFile: ", 0), 0u) << text;
   EXPECT_NE(text.find(" (5)"), std::string::npos) << text;
   EXPECT_EQ(text.find("unknown error"), std::string::npos) << text;
 }
 
-TEST(WineFailureRecord, AMissingFileCannotBeMapped) {
+TEST(WineFailureRecord, AMissingFileCannotBeOpenedForReading) {
   TempDirectory directory;
-  Platform& platform = systemPlatform();
-  MappedRegion region{};
-  EXPECT_FALSE(platform.mapFile(directory.file("missing").c_str(),
-                                MapMode::Read, &region));
-  platform.unmapFile(&region);
-  EXPECT_EQ(platform.lastFailure().call, PlatformCall::MapFile);
-  EXPECT_EQ(platform.lastFailure().code,
-            static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+  FileHandle file = 1;
+  uint64_t size = 1;
+  PlatformResult failure = systemFiles().openForReading(
+      directory.file("missing").c_str(), &file, &size);
+  EXPECT_EQ(file, 0u);
+  EXPECT_EQ(failure.call, PlatformCall::OpenForReading);
+  EXPECT_EQ(failure.code, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

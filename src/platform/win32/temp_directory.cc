@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "platform/win32/win32_platform.h"
+
+namespace ruvoreviv {
+
+PlatformResult Win32Platform::tempDirectory(char* out, uint32_t size) {
+  constexpr PlatformCall kCall = PlatformCall::TempDirectory;
+  DWORD length = GetTempPathA(size, out);
+  if (length == 0) return failedWithLastError(kCall);
+  return length < size ? kSucceeded : failure(kCall, ERROR_BUFFER_OVERFLOW);
+}
+
+Files& Win32Platform::files() { return systemFiles(); }
+
+}  // namespace ruvoreviv
