@@ -1,9 +1,11 @@
 // The ruvoreviv tool run as a program against files that the library wrote,
 // damaged copies of them, configuration pairs and signed payloads.
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -66,6 +69,35 @@ class ToolTest : public ::testing::Test {
     return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                    readFile(directory.file("stdout")),
                    readFile(directory.file("stderr"))};
+  }
+
+  // Runs the tool as its own process, its output into files, and gives its
+  // peak resident memory in KiB.
+  ToolRun toolWithPeakMemory(const std::vector<std::string>& arguments,
+                             long* peakKiB) {
+    std::vector<std::string> words{RUVOREVIV_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    const std::string out = directory.file("stdout");
+    const std::string err = directory.file("stderr");
+    pid_t child = fork();
+    if (child == 0) {
+      int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) {
+        _exit(127);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(child, wait4(child, &status, 0, &usage));
+    *peakKiB = usage.ru_maxrss;
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out),
+                   readFile(err)};
   }
 
   // A 3 x 10 table with three entries, written by the library.
@@ -301,6 +333,56 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
             text.out.find("level 2: 1000 of 1000 entries hold a score"));
   EXPECT_TRUE(std::regex_search(text.out, std::regex("\n  1000 *Shared ")))
       << text.out.substr(text.out.size() - 500);
+
+  // 4,194,304 slots, 16 MiB, on one empty record: the table they claim
+  // would take 300 MiB and more; the tool holds the file and a grid no
+  // larger than the records the file has room for.
+  const ScoreRecord empty{};
+  const std::string large = sealed(1024, 4096, 1024 * 4096, &empty);
+  writeFile(table, large);
+  long peakKiB = 0;
+  text = toolWithPeakMemory({"show", table}, &peakKiB);
+  EXPECT_EQ(0, text.status) << text.out << text.err;
+  EXPECT_NE(std::string::npos, text.out.find("1024 levels x 4096 entries"));
+  EXPECT_NE(std::string::npos,
+            text.out.find("\nlevels 0 to 1023: 0 of 4096 entries hold a "
+                          "score, in each\n"))
+      << text.out;
+  EXPECT_LT(peakKiB, static_cast<long>(8 * large.size() / 1024))
+      << "peak memory in KiB for a file of " << large.size() << " bytes";
+}
+
+// The tool reads a file once and judges those bytes, through every check
+// and the library's own reader, and shows the entries from them: a table
+// that comes through a pipe, which can be read only once, is valid and
+// shown whole. A second read by name (which the library's reader would
+// refuse for a pipe, or find replaced on disk) cannot change the verdict.
+TEST_F(ToolTest, JudgesTheBytesItReadOnce) {
+  const std::string path = writeTable();
+  const std::string bytes = readFile(path);
+  std::filesystem::remove(path);
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0600)) << strerror(errno);
+  std::thread writer([&] {
+    // Waits for the tool to open the pipe, ten seconds at most.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+      fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10000);
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+              write(fd, bytes.data(), bytes.size()));
+    close(fd);
+  });
+  ToolRun run = tool({"show", path});
+  writer.join();
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("table file, 2452 bytes: valid"))
+      << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("reader"));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  1 +Anna +1500 ")))
+      << run.out;
 }
 
 TEST_F(ToolTest, ExpectsTheKindItIsToldOf) {
