@@ -62,6 +62,10 @@ else()
   ruvoreviv_test_program(RUVOREVIV_DPKG_DEB dpkg-dev dpkg-deb)
   ruvoreviv_test_program(RUVOREVIV_DPKG_SHLIBDEPS dpkg-dev dpkg-shlibdeps)
   ruvoreviv_test_program(RUVOREVIV_FILE file file)
+  # The portal's receiver and its tests; portal/CMakeLists.txt looked.
+  foreach(package ${RUVOREVIV_PORTAL_MISSING_PACKAGES})
+    ruvoreviv_missing_test_package(${package})
+  endforeach()
 endif()
 ruvoreviv_test_program(RUVOREVIV_PKG_CONFIG pkg-config pkg-config pkgconf)
 

@@ -86,9 +86,10 @@ stage_fuzz() {
 
 stage_bench() {
   configure_release
-  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench
+  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench ruvoreviv_portal_bench
   build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
   build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
+  build/release/tests/bench/ruvoreviv_portal_bench --seconds=0.5
 }
 
 # One Windows DLL: its tests one at a time under wine on a virtual X
@@ -105,7 +106,8 @@ stage_win64() { windows_stage win64; }
 
 kit_symbols() {
   cmake --build "$1" --target symbols
-  cp "$1"/RUvoreViv-*-symbols.* "$packages"
+  mkdir -p "$packages"
+  cp "$1"/RUvoreViv-*-symbols.* "$packages/"
 }
 
 stage_kit() {
