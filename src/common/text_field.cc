@@ -5,8 +5,6 @@
 namespace ruvoreviv {
 namespace {
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 // Bytes of the well-formed UTF-8 character at text (RFC 3629: shortest
 // form, no surrogates, nothing above U+10FFFF), or 0 when none starts
 // there. The lowest byte that may follow the lead byte, and the highest,
@@ -101,7 +99,10 @@ bool copyText(char* out, uint32_t size, const char* text) {
 
 bool equalsIgnoringCase(const char* a, const char* b, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    if (foldAscii(static_cast<unsigned char>(a[i])) !=
+        foldAscii(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
     if (a[i] == '\0') return true;
   }
   return true;

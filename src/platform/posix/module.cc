@@ -5,12 +5,6 @@
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
-
-Platform& systemPlatform() {
-  static PosixPlatform instance;
-  return instance;
-}
-
 namespace {
 
 // The loaded object whose segments hold an address, and its name.
@@ -44,7 +38,7 @@ int findObject(dl_phdr_info* object, size_t, void* data) {
 // is made absolute then, so that the files go beside the library wherever
 // the game moves later. Linked into a program instead, the code is the
 // program's, which the loader lists without a name.
-bool PosixPlatform::libraryFileName(char* out, uint32_t size) {
+bool SystemHost::libraryFileName(char* out, uint32_t size) {
   ObjectSearch search{reinterpret_cast<uintptr_t>(&systemPlatform), nullptr};
   if (dl_iterate_phdr(findObject, &search) == 0 || search.name == nullptr) {
     return false;
@@ -72,6 +66,6 @@ bool PosixPlatform::libraryFileName(char* out, uint32_t size) {
   return true;
 }
 
-char PosixPlatform::pathSeparator() { return '/'; }
+char SystemHost::pathSeparator() { return kPathSeparator; }
 
 }  // namespace ruvoreviv

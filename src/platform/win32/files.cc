@@ -190,9 +190,4 @@ PlatformResult SystemFiles::removeFile(const char* path) {
                            : failedWithLastError(PlatformCall::RemoveFile);
 }
 
-Files& systemFiles() {
-  static SystemFiles files;
-  return files;
-}
-
 }  // namespace ruvoreviv

@@ -104,7 +104,8 @@ class ToolTest : public ::testing::Test {
   std::string writeTable() {
     Platform& platform = systemPlatform();
     ScoreTable table{};
-    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform.tickCount(), nullptr));
+    EXPECT_TRUE(
+        create(table, 10, 3, "Spieler", platform.host->tickCount(), nullptr));
     copyField(table.lastName, kNameSize, "Zo\xEB");
     fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
