@@ -24,8 +24,8 @@ wine=()
 windows_tests=(googletest clang lld llvm pkg-config xvfb xauth)
 # The portal's receiver, ruvoreviv-portal: built with the native library,
 # posted to by the demo, the browser tests, the fuzzer and the benchmark.
-portal=(pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
-  libcli11-dev)
+portal=(pkg-config libcpp-httplib-dev libsqlite3-dev libpq-dev
+  nlohmann-json3-dev libcli11-dev)
 
 # Adds what one task needs to the lists, and its words to $purposes.
 purposes=()
@@ -48,7 +48,7 @@ add_task() {
       purposes+=("native: the sanitized unit tests, the kit's consumers and its .deb, the browser tests, the C# and Lua bindings")
       build+=(googletest libgtest-dev libgmock-dev libssl-dev pkg-config libx11-dev
         xdotool xvfb xauth chromium tini mono-mcs mono-runtime luajit love
-        libgl1-mesa-dri dpkg-dev file "${portal[@]}")
+        libgl1-mesa-dri dpkg-dev file "${portal[@]}" postgresql)
       # Node.js and npm unless the machine has them already, from whatever
       # source.
       command -v node >/dev/null || build+=(nodejs)
@@ -60,7 +60,7 @@ add_task() {
       ;;
     bench)
       purposes+=("bench: the native benchmarks")
-      build+=(libbenchmark-dev libssl-dev tini "${portal[@]}")
+      build+=(libbenchmark-dev libssl-dev tini "${portal[@]}" postgresql)
       ;;
     win32)
       purposes+=("win32: the 32-bit DLL's tests under wine on a virtual X display")

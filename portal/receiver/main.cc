@@ -4,6 +4,7 @@
 //   ruvoreviv-portal moderate --config FILE held | release ID | hide ID |
 //                    unhide ID | hide-player UID | unhide-player UID
 //   ruvoreviv-portal check --config FILE
+//   ruvoreviv-portal migrate --from LOCATION --to LOCATION
 #include <stdio.h>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@
 #include "portal/receiver/http_server.h"
 #include "portal/receiver/moderation.h"
 #include "portal/receiver/portal.h"
+#include "portal/store/copy_store.h"
 #include "portal/store/open_store.h"
 
 namespace ruvoreviv::portal {
@@ -57,6 +59,59 @@ int serve(const std::string& path) {
     return 1;
   }
   fprintf(stderr, "ruvoreviv-portal: stopped\n");
+  return 0;
+}
+
+// Opens and migrates the store at a location given on the command line,
+// as its option says; nullptr after saying why.
+std::unique_ptr<Store> openGiven(const std::string& option,
+                                 const std::string& location) {
+  std::string error;
+  std::unique_ptr<Store> store = openStore(location, &error);
+  StoreStatus migrated;
+  if (store) migrated = store->migrate();
+  if (!store || !migrated.ok()) {
+    fprintf(stderr, "ruvoreviv-portal: %s: %s\n", option.c_str(),
+            store ? migrated.message.c_str() : error.c_str());
+    return nullptr;
+  }
+  return store;
+}
+
+// Copies a portal's data into another store, e.g. from its SQLite file to
+// a PostgreSQL server; run again, it adds only what is new.
+int migrateStore(const std::string& fromLocation,
+                 const std::string& toLocation) {
+  for (const auto& [option, location] :
+       {std::pair{"--from", &fromLocation}, std::pair{"--to", &toLocation}}) {
+    if (locationHasPassword(*location)) {
+      fprintf(stderr,
+              "ruvoreviv-portal: %s carries a password, which every user of "
+              "this machine can read on a command line; give it through "
+              "PGPASSWORD or the password file (~/.pgpass) instead\n",
+              option);
+      return kUsageError;
+    }
+  }
+  std::unique_ptr<Store> from = openGiven("--from", fromLocation);
+  std::unique_ptr<Store> to = from ? openGiven("--to", toLocation) : nullptr;
+  if (!to) return 1;
+  CopyCounts counts;
+  StoreStatus copied = copyStore(*from, *to, &counts);
+  fprintf(stderr,
+          "ruvoreviv-portal: copied %lld entries: %lld new, %lld there "
+          "already; %zu hidden machines; %zu redirect counts\n",
+          static_cast<long long>(counts.entries),
+          static_cast<long long>(counts.added),
+          static_cast<long long>(counts.entries - counts.added),
+          counts.hiddenMachines, counts.redirectCounts);
+  if (!copied.ok()) {
+    fprintf(stderr,
+            "ruvoreviv-portal: the copy stopped: %s\nWhat was copied stays; "
+            "run the same command again to go on.\n",
+            copied.message.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -118,6 +173,18 @@ int main(int argc, char** argv) {
         ->required();
   }
 
+  std::string fromLocation;
+  std::string toLocation;
+  CLI::App* migrateCommand = app.add_subcommand(
+      "migrate",
+      "Copy a portal's data into another store (sqlite:FILE or "
+      "postgresql://user@host:port/dbname); run again, it adds only what is "
+      "new");
+  migrateCommand->add_option("--from", fromLocation, "The store copied from")
+      ->required();
+  migrateCommand->add_option("--to", toLocation, "The store copied into")
+      ->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -128,6 +195,7 @@ int main(int argc, char** argv) {
   }
 
   if (serveCommand->parsed()) return serve(configPath);
+  if (migrateCommand->parsed()) return migrateStore(fromLocation, toLocation);
   PortalConfig config;
   std::unique_ptr<Store> store = open(configPath, &config);
   if (!store) return 1;

@@ -1,5 +1,6 @@
 // Opens the store that a configuration's "database" names: "sqlite:FILE"
-// for the embedded default. A new implementation adds its scheme here.
+// for the embedded default, a "postgresql://" connection URI for a
+// database server. A new implementation adds its scheme here.
 #pragma once
 
 #include <memory>
@@ -13,5 +14,8 @@ namespace ruvoreviv::portal {
 // not understood or the database cannot be opened.
 std::unique_ptr<Store> openStore(const std::string& location,
                                  std::string* error);
+
+// Whether the location carries a password of its own.
+bool locationHasPassword(const std::string& location);
 
 }  // namespace ruvoreviv::portal

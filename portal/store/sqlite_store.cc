@@ -87,7 +87,7 @@ StoreStatus execute(sqlite3* db, const std::string& sql,
 constexpr char kEntryColumns[] =
     "id, game, machine_id, level, name, points, play_time_ms, mouse_clicks,"
     " key_count, mouse_path, mark, game_version, received_at, held_rule,"
-    " hidden OR machine_id IN (SELECT machine_id FROM hidden_machines)";
+    " hidden OR machine_id IN (SELECT machine_id FROM hidden_machines), hidden";
 
 StoredEntry readEntry(Statement& row) {
   StoredEntry stored;
@@ -107,6 +107,7 @@ StoredEntry readEntry(Statement& row) {
   entry.receivedAtMs = row.integer(12);
   entry.heldRule = row.text(13);
   stored.hidden = row.integer(14) != 0;
+  stored.entryHidden = row.integer(15) != 0;
   return stored;
 }
 
@@ -321,6 +322,94 @@ class SqliteStore : public Store {
           {select.text(0), select.text(1), select.text(2), select.integer(3)});
     }
     return done(reader_, result, "reading the redirects");
+  }
+
+  StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
+                          int64_t* added) override {
+    *added = 0;
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "copying entries");
+    if (!status.ok()) return status;
+    Statement insert(writer_,
+                     "INSERT INTO entries (game, machine_id, level, name,"
+                     " points, play_time_ms, mouse_clicks, key_count,"
+                     " mouse_path, mark, game_version, received_at, held_rule,"
+                     " hidden) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+                     " ?10, ?11, ?12, ?13, ?14) ON CONFLICT DO NOTHING");
+    if (!insert.prepared()) status = failure(writer_, "copying entries");
+    for (const StoredEntry& stored : entries) {
+      if (!status.ok()) break;
+      const NewEntry& entry = stored.entry;
+      insert.bind(1, entry.game);
+      insert.bind(2, entry.machineId);
+      insert.bind(3, entry.level);
+      insert.bind(4, entry.name);
+      insert.bind(5, entry.points);
+      insert.bind(6, entry.playTimeMs);
+      insert.bind(7, entry.mouseClickCount);
+      insert.bind(8, entry.keyboardCount);
+      insert.bind(9, entry.mousePathLength);
+      insert.bind(10, entry.mark);
+      insert.bind(11, entry.gameVersion);
+      insert.bind(12, entry.receivedAtMs);
+      insert.bindNullIfEmpty(13, entry.heldRule);
+      insert.bind(14, stored.entryHidden ? 1 : 0);
+      if (insert.step() != SQLITE_DONE) {
+        status = failure(writer_, "copying an entry");
+        break;
+      }
+      *added += sqlite3_changes(writer_);
+      insert.reset();
+    }
+    if (status.ok()) status = execute(writer_, "COMMIT", "committing the copy");
+    if (!status.ok()) {
+      if (!sqlite3_get_autocommit(writer_)) {
+        execute(writer_, "ROLLBACK", "rolling back");
+      }
+      *added = 0;
+    }
+    return status;
+  }
+
+  StoreStatus hiddenMachines(std::vector<std::string>* machineIds) override {
+    machineIds->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement select(reader_,
+                     "SELECT machine_id FROM hidden_machines ORDER BY"
+                     " machine_id");
+    if (!select.prepared()) return failure(reader_, "reading hidden machines");
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      machineIds->push_back(select.text(0));
+    }
+    return done(reader_, result, "reading hidden machines");
+  }
+
+  StoreStatus copyRedirectCounts(
+      const std::vector<RedirectCount>& counts) override {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    StoreStatus status =
+        execute(writer_, "BEGIN IMMEDIATE", "copying redirect counts");
+    if (!status.ok()) return status;
+    Statement upsert(writer_,
+                     "INSERT INTO redirects (game, mark, event, times)"
+                     " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (game, mark, event)"
+                     " DO UPDATE SET times = MAX(times, excluded.times)");
+    if (!upsert.prepared()) status = failure(writer_, "copying redirects");
+    for (const RedirectCount& count : counts) {
+      if (!status.ok()) break;
+      upsert.bind(1, count.game);
+      upsert.bind(2, count.mark);
+      upsert.bind(3, count.event);
+      upsert.bind(4, count.count);
+      status = done(writer_, upsert.step(), "copying a redirect count");
+      upsert.reset();
+    }
+    if (status.ok()) status = execute(writer_, "COMMIT", "committing the copy");
+    if (!status.ok() && !sqlite3_get_autocommit(writer_)) {
+      execute(writer_, "ROLLBACK", "rolling back");
+    }
+    return status;
   }
 
   StoreStatus checkIntegrity(std::string* report) override {

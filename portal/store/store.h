@@ -58,7 +58,8 @@ enum class InsertOutcome {
 struct StoredEntry {
   int64_t id = 0;
   NewEntry entry;
-  bool hidden = false;  // hidden by a moderator (itself, or its machine)
+  bool hidden = false;       // hidden by a moderator (itself, or its machine)
+  bool entryHidden = false;  // hidden by a moderator as an entry alone
 };
 
 struct LeaderboardQuery {
@@ -128,6 +129,19 @@ class Store {
                                     const std::string& mark,
                                     const std::string& event) = 0;
   virtual StoreStatus redirectCounts(std::vector<RedirectCount>* counts) = 0;
+
+  // Copying a store into another (ruvoreviv-portal migrate), so that
+  // copying again, or again after an interrupted copy, adds nothing twice.
+  // copyEntries stores entries as another store holds them: their time
+  // received, held rule and entryHidden kept; an entry stored already is
+  // left as it is. added: how many were new here.
+  virtual StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
+                                  int64_t* added) = 0;
+  // The machines whose entries a moderator hid, ascending.
+  virtual StoreStatus hiddenMachines(std::vector<std::string>* machineIds) = 0;
+  // Raises each redirect count to at least the one given.
+  virtual StoreStatus copyRedirectCounts(
+      const std::vector<RedirectCount>& counts) = 0;
 
   // The database's own consistency check; report says what it found.
   virtual StoreStatus checkIntegrity(std::string* report) = 0;

@@ -11,8 +11,18 @@
 // keep-alive connection holds a server thread), then 8 with 8, where more
 // posts share a commit; --threads=T measures T with T connections.
 //
+// Where RUVOREVIV_TEST_POSTGRESQL names a PostgreSQL server (a libpq URI;
+// tests/native/portal/postgresql_cluster.sh run starts a throw-away one
+// for the command it runs), the same round also measures the receiver on
+// PostgreSQL (every 2xx committed with synchronous_commit on): one
+// receiver, and two receivers on the same database, each with its own
+// connections to it and as many server threads and client connections as
+// the one. It prints the cores the machine gives the run.
+//
 //   ruvoreviv_portal_bench [--seconds=S] [--rounds=N] [--threads=T]
 #include <httplib.h>
+#include <libpq-fe.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +38,7 @@
 #include "portal/receiver/clock.h"
 #include "portal/receiver/http_server.h"
 #include "portal/receiver/portal.h"
+#include "portal/store/postgresql_store.h"
 #include "portal/store/sqlite_store.h"
 
 namespace {
@@ -96,9 +107,9 @@ std::string body(size_t n) {
 
 struct Side {
   const char* name;
-  std::unique_ptr<HttpServer> server;
-  int port = 0;
-  std::thread serving;
+  std::vector<std::unique_ptr<HttpServer>> servers;
+  std::vector<int> ports;  // client connection c posts to ports[c % size]
+  std::vector<std::thread> serving;
   bool distinct;  // every post takes a body not posted before
   std::vector<double> latenciesMs;
   double seconds = 0;
@@ -106,16 +117,19 @@ struct Side {
   uint64_t failures = 0;
 };
 
+// One more server of the side.
 void start(Side& side, uint32_t threads, HttpServer::Handler handler) {
-  side.server =
+  auto server =
       std::make_unique<HttpServer>(threads, std::move(handler), false);
-  side.port = side.server->bind("127.0.0.1", 0);
-  side.serving = std::thread([&side] { side.server->run(); });
+  side.ports.push_back(server->bind("127.0.0.1", 0));
+  HttpServer* running = server.get();
+  side.servers.push_back(std::move(server));
+  side.serving.emplace_back([running] { running->run(); });
 }
 
 void stop(Side& side) {
-  side.server->stop();
-  side.serving.join();
+  for (auto& server : side.servers) server->stop();
+  for (std::thread& serving : side.serving) serving.join();
 }
 
 // One round of one side: the connections post for the given time, or
@@ -131,7 +145,7 @@ void round(Side& side, const Options& options, int connections,
       std::chrono::microseconds(static_cast<int64_t>(options.seconds * 1e6));
   for (int c = 0; c < connections; ++c) {
     clients.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", side.port);
+      httplib::Client client("127.0.0.1", side.ports[c % side.ports.size()]);
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);
       size_t reused = static_cast<size_t>(c);
@@ -179,6 +193,76 @@ void report(const Side& side) {
       static_cast<unsigned long long>(side.failures));
 }
 
+int usableCores() {
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0
+             ? CPU_COUNT(&cores)
+             : static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// The receivers on PostgreSQL: a schema of the run's own in the server at
+// uri, and a store (with its own connections) for each receiver.
+struct PostgresqlRun {
+  std::string schemaUri;
+  std::string schema;
+  std::vector<std::unique_ptr<Store>> stores;
+  std::vector<std::unique_ptr<Portal>> portals;
+};
+
+void ignoreNotice(void*, const char*) {}
+
+bool executeOn(const std::string& uri, const std::string& sql) {
+  PGconn* connection = PQconnectdb(uri.c_str());
+  bool done = PQstatus(connection) == CONNECTION_OK;
+  if (done) {
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    PGresult* result = PQexec(connection, sql.c_str());
+    done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!done) fprintf(stderr, "%s", PQresultErrorMessage(result));
+    PQclear(result);
+  } else {
+    fprintf(stderr, "%s", PQerrorMessage(connection));
+  }
+  PQfinish(connection);
+  return done;
+}
+
+bool openPostgresql(const std::string& uri, const PortalConfig& config,
+                    PostgresqlRun* run) {
+  run->schema = "bench_" + std::to_string(getpid());
+  if (!executeOn(uri, "CREATE SCHEMA " + run->schema)) return false;
+  run->schemaUri = uri + (uri.find('?') == std::string::npos ? "?" : "&") +
+                   "options=-csearch_path%3D" + run->schema;
+  for (int receiver = 0; receiver < 2; ++receiver) {
+    std::string error;
+    std::unique_ptr<Store> store = openPostgresqlStore(run->schemaUri, &error);
+    StoreStatus migrated;
+    if (store) migrated = store->migrate();
+    if (!store || !migrated.ok()) {
+      fprintf(stderr, "cannot open the PostgreSQL store: %s\n",
+              store ? migrated.message.c_str() : error.c_str());
+      return false;
+    }
+    run->portals.push_back(
+        std::make_unique<Portal>(config, *store, systemNowMs));
+    run->stores.push_back(std::move(store));
+  }
+  return true;
+}
+
+size_t countStored(Store& store) {
+  std::vector<StoredEntry> stored;
+  size_t count = 0;
+  for (int64_t after = 0;;) {
+    store.entriesAfter(after, 10000, &stored);
+    if (stored.empty()) return count;
+    count += stored.size();
+    after = stored.back().id;
+  }
+}
+
+double rate(const Side& side) { return side.posts / side.seconds; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,16 +292,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   Portal portal(config, *store, systemNowMs);
+  const char* postgresqlUri = getenv("RUVOREVIV_TEST_POSTGRESQL");
+  PostgresqlRun postgresql;
+  bool onPostgresql = postgresqlUri && *postgresqlUri &&
+                      openPostgresql(postgresqlUri, config, &postgresql);
   printf(
       "ruvoreviv-portal posts on loopback: %d rounds of %.2f s a side, 3 "
-      "entries a post, as many keep-alive connections as server threads\n",
-      options.rounds, options.seconds);
+      "entries a post, as many keep-alive connections as server threads; "
+      "%d cores for the run%s\n",
+      options.rounds, options.seconds, usableCores(),
+      onPostgresql ? ""
+                   : "; PostgreSQL not measured (RUVOREVIV_TEST_POSTGRESQL "
+                     "names no server)");
 
   std::atomic<size_t> next{0};
   uint64_t durablePosts = 0;
+  uint64_t postgresqlPosts = 0;
   for (uint32_t threads : options.threads) {
-    Side floor{"HTTP floor (fixed 200)", nullptr, 0, {}, false, {}, 0, 0, 0};
-    Side durable{"durable posts (SQLite)", nullptr, 0, {}, true, {}, 0, 0, 0};
+    Side floor{"HTTP floor (fixed 200)", {}, {}, {}, false, {}, 0, 0, 0};
+    Side durable{"durable posts (SQLite)", {}, {}, {}, true, {}, 0, 0, 0};
+    Side one{"PostgreSQL, one receiver", {}, {}, {}, true, {}, 0, 0, 0};
+    Side two{"PostgreSQL, two receivers", {}, {}, {}, true, {}, 0, 0, 0};
     start(floor, threads, [](const HttpRequest&) {
       HttpResponse response;
       response.body = "<!DOCTYPE html><p>ok</p>\n";
@@ -226,35 +321,64 @@ int main(int argc, char** argv) {
     start(durable, threads, [&portal](const HttpRequest& request) {
       return portal.handle(request);
     });
-    int connections = static_cast<int>(threads);
-    for (int r = 0; r < options.rounds; ++r) {
-      Side& first = r % 2 == 0 ? floor : durable;
-      Side& second = r % 2 == 0 ? durable : floor;
-      round(first, options, connections, pool, next);
-      round(second, options, connections, pool, next);
+    // Each side with the connections it is measured with.
+    std::vector<std::pair<Side*, int>> sides = {
+        {&floor, static_cast<int>(threads)},
+        {&durable, static_cast<int>(threads)}};
+    if (onPostgresql) {
+      Portal* first = postgresql.portals[0].get();
+      Portal* second = postgresql.portals[1].get();
+      start(one, threads, [first](const HttpRequest& request) {
+        return first->handle(request);
+      });
+      start(two, threads, [first](const HttpRequest& request) {
+        return first->handle(request);
+      });
+      start(two, threads, [second](const HttpRequest& request) {
+        return second->handle(request);
+      });
+      sides.push_back({&one, static_cast<int>(threads)});
+      sides.push_back({&two, 2 * static_cast<int>(threads)});
     }
-    stop(floor);
-    stop(durable);
-    printf("%u server threads:\n", threads);
-    report(floor);
-    report(durable);
+    // Each round starts with another side.
+    for (int r = 0; r < options.rounds; ++r) {
+      for (size_t s = 0; s < sides.size(); ++s) {
+        auto [side, connections] = sides[(r + s) % sides.size()];
+        round(*side, options, connections, pool, next);
+      }
+    }
+    for (auto [side, connections] : sides) stop(*side);
+    printf("%u server threads a receiver:\n", threads);
+    for (auto [side, connections] : sides) report(*side);
     printf("  durable / floor: %.2f of the floor's rate%s\n",
-           durable.posts / durable.seconds / (floor.posts / floor.seconds),
+           rate(durable) / rate(floor),
            threads == 2 ? " (goal: at least 0.5)" : "");
+    if (onPostgresql) {
+      printf("  PostgreSQL, one receiver / floor: %.2f of the floor's rate%s\n",
+             rate(one) / rate(floor),
+             threads == 2 ? " (goal: at least 0.3)" : "");
+      printf(
+          "  PostgreSQL, two receivers / one: %.2f times the rate, on %d "
+          "cores for %u server threads, %u client connections and the "
+          "database's processes (goal: at least 1.6 where the cores "
+          "suffice)\n",
+          rate(two) / rate(one), usableCores(), 2 * threads, 2 * threads);
+    }
     durablePosts += durable.posts;
+    postgresqlPosts += one.posts + two.posts;
   }
 
-  std::vector<StoredEntry> stored;
-  size_t storedCount = 0;
-  for (int64_t after = 0;;) {
-    store->entriesAfter(after, 10000, &stored);
-    if (stored.empty()) break;
-    storedCount += stored.size();
-    after = stored.back().id;
-  }
-  printf("stored: %zu entries for %llu durable posts (3 each)%s\n", storedCount,
-         static_cast<unsigned long long>(durablePosts),
+  printf("stored: %zu entries for %llu durable posts (3 each)%s\n",
+         countStored(*store), static_cast<unsigned long long>(durablePosts),
          next >= pool.size() ? "; the pool of distinct bodies ran out" : "");
+  if (onPostgresql) {
+    printf("stored in PostgreSQL: %zu entries for %llu posts (3 each)\n",
+           countStored(*postgresql.stores[0]),
+           static_cast<unsigned long long>(postgresqlPosts));
+    postgresql.portals.clear();
+    postgresql.stores.clear();
+    executeOn(postgresqlUri, "DROP SCHEMA " + postgresql.schema + " CASCADE");
+  }
   store.reset();
   std::filesystem::remove_all(folder);
   return 0;

@@ -190,8 +190,12 @@ TEST_P(StoreTest, HeldAndHiddenEntriesLeaveTheBoardsUntilModerated) {
   std::vector<StoredEntry> all;
   ASSERT_TRUE(store_->entriesAfter(0, 100, &all).ok());
   ASSERT_EQ(4u, all.size());
-  EXPECT_TRUE(all[3].hidden);
-  EXPECT_FALSE(all[2].hidden);  // Ben's, on another machine
+  for (const StoredEntry& stored : all) {
+    // Hidden through the machine alone; Ben's is on another machine.
+    EXPECT_EQ(stored.entry.machineId == kMachine, stored.hidden)
+        << stored.entry.name;
+    EXPECT_FALSE(stored.entryHidden) << stored.entry.name;
+  }
   ASSERT_TRUE(store_->setPlayerHidden(kMachine, false, &affected).ok());
   EXPECT_EQ(3, affected);
   EXPECT_EQ("1 Anna:900", board()[0]);
@@ -211,6 +215,51 @@ TEST_P(StoreTest, CountsRedirectsPerGameMarkAndEvent) {
   EXPECT_EQ(2, counts[1].count);
   EXPECT_EQ("look_game_empty", counts[2].event);
   EXPECT_EQ(1, counts[2].count);
+}
+
+// What a copy from another store brings keeps its state, and copying it
+// again changes nothing: entries once, counts raised to the copy's.
+TEST_P(StoreTest, CopiesKeepTheirStateAndAreTakenOnce) {
+  insert({entry("Anna", 10, 1)});
+  ASSERT_TRUE(store_->countRedirect("puzzle_demo", "m", "look").ok());
+  ASSERT_TRUE(store_->countRedirect("puzzle_demo", "m", "look").ok());
+  std::vector<StoredEntry> copies(3);
+  copies[0].entry = entry("Anna", 10, 1);
+  copies[1].entry = entry("Ben", 20, 777);
+  copies[1].entry.heldRule = "minPlayTimeMs: too short";
+  copies[2].entry = entry("Clara", 30, 888, kOtherMachine);
+  copies[2].entryHidden = true;
+  for (int64_t expected : {2, 0}) {
+    int64_t added = -1;
+    ASSERT_TRUE(store_->copyEntries(copies, &added).ok());
+    EXPECT_EQ(expected, added);
+  }
+  std::vector<StoredEntry> all;
+  ASSERT_TRUE(store_->entriesAfter(0, 100, &all).ok());
+  ASSERT_EQ(3u, all.size());
+  EXPECT_EQ("minPlayTimeMs: too short", all[1].entry.heldRule);
+  EXPECT_EQ(777, all[1].entry.receivedAtMs);
+  EXPECT_TRUE(all[2].entryHidden);
+  EXPECT_TRUE(all[2].hidden);
+  EXPECT_EQ(std::vector<std::string>{"1 Anna:10"}, board());
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(store_
+                    ->copyRedirectCounts({{"puzzle_demo", "m", "look", 1},
+                                          {"puzzle_demo", "m", "other", 4}})
+                    .ok());
+  }
+  std::vector<RedirectCount> counts;
+  ASSERT_TRUE(store_->redirectCounts(&counts).ok());
+  ASSERT_EQ(2u, counts.size());
+  EXPECT_EQ(2, counts[0].count);  // more than the copy's 1 already
+  EXPECT_EQ(4, counts[1].count);
+
+  int64_t affected = 0;
+  ASSERT_TRUE(store_->setPlayerHidden(kOtherMachine, true, &affected).ok());
+  std::vector<std::string> machines;
+  ASSERT_TRUE(store_->hiddenMachines(&machines).ok());
+  EXPECT_EQ(std::vector<std::string>{kOtherMachine}, machines);
 }
 
 // Threads posting overlapping tables at once: every entry stored once,
