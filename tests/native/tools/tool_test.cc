@@ -301,6 +301,13 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
             text.out.find("level 2: 1000 of 1000 entries hold a score"));
   EXPECT_TRUE(std::regex_search(text.out, std::regex("\n  1000 *Shared ")))
       << text.out.substr(text.out.size() - 500);
+  // One line per entry, whatever it shares: what the tool writes grows
+  // with the file, not with the entries that share each record.
+  EXPECT_LT(text.out.size(), 3000u * 120u);
+  json = tool({"show", "--json", table});
+  EXPECT_EQ(0, json.status) << json.err;
+  EXPECT_NE(std::string::npos, json.out.find("\"entriesPerLevel\": 1000"));
+  EXPECT_LT(json.out.size(), 3000u * 400u);
 }
 
 TEST_F(ToolTest, ExpectsTheKindItIsToldOf) {
