@@ -20,18 +20,20 @@
 #   too (for instance a static core library to test directly). DISPLAY
 #   marks tests that need an X display (windows, hooks, message boxes):
 #   they get the label "display" and a resource lock, and run under
-#   xvfb-run.
+#   xvfb-run. Its counterpart for the native build is add_native_test
+#   (native_tests.cmake).
 #
-# Tests include "wine/library_under_test.h" to load the DLL: from beside
-# the program, or from a copy in a fresh directory of their own when they
-# care where its files go. Run the tests one at a time:
+# Tests load the DLL with support/loaded_library.h, from beside the program
+# or, through "wine/library_under_test.h", from a copy in a fresh directory
+# of their own when they care where its files go. Run the tests one at a
+# time:
 #   xvfb-run -a ctest --test-dir <build> -j1
 include_guard(GLOBAL)
 include(GoogleTest)
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest/googletest
+add_subdirectory(${RUVOREVIV_GOOGLETEST_SOURCE}/googletest
                  ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # A 64-bit build runs in a win64 prefix, which runs 32-bit programs too.

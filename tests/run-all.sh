@@ -1,59 +1,169 @@
 #!/usr/bin/env bash
-# Builds the libraries and runs every test: the native unit tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
-# while, the benchmarks once (they print ratios, they assert nothing), then
-# the 32-bit and the 64-bit DLL's tests and benchmarks under wine on a
-# virtual X display. Each build's kit is installed and used by a consumer;
-# the downloads go to build/packages.
+# Builds the libraries and runs the tests, in stages; all of them by
+# default, as CI runs it, or the ones named:
+#
+#   bash tests/run-all.sh [STAGE...]      e.g. bash tests/run-all.sh native win32
+#
+#   native  the Linux library's unit tests under AddressSanitizer and
+#           UndefinedBehaviorSanitizer, its kit's consumers, the browser tests
+#   fuzz    the fuzzers, for a short while
+#   bench   the native benchmarks, once (they print ratios, they assert
+#           nothing)
+#   win32   the 32-bit DLL's tests, then its benchmarks, under wine on a
+#           virtual X display
+#   win64   the same for the 64-bit DLL, in a win64 prefix
+#   kit     the downloads into build/packages (the Linux tar.gz and .deb, a
+#           zip per Windows architecture, the Unity package), and the files
+#           written by each of the three builds read by the other two
+#
+# A stage installs what it needs first (tools/install-deps.sh) and builds
+# what it uses. A failed stage does not stop the later ones; the run ends
+# with one line per stage, passed or failed and its time, and fails when
+# any stage did. A new stage is a function stage_<name> and its name in
+# the list below (and its packages in tools/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-# Every wine process is handed to the nearest reaper when it ends. Where that
-# is a PID 1 that reaps nothing (some containers), the zombies of the
-# hundreds of programs the wine tests start pile up, and under a task limit
-# a later start then fails; tini, as a subreaper, reaps them.
+all_stages=(native fuzz bench win32 win64 kit)
+
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
+for stage in "${stages[@]}"; do
+  if [[ " ${all_stages[*]} " != *" $stage "* ]]; then
+    echo "usage: bash tests/run-all.sh [STAGE...]   (stages: ${all_stages[*]})" >&2
+    exit 64
+  fi
+done
+
 if [[ -z ${RUVOREVIV_REAPED:-} ]]; then
+  if [ $# -eq 0 ]; then
+    bash tools/install-deps.sh test
+  else
+    bash tools/install-deps.sh "${stages[@]}"
+  fi
+  # Every wine process is handed to the nearest reaper when it ends. Where
+  # that is a PID 1 that reaps nothing (some containers), the zombies of
+  # the hundreds of programs the wine tests start pile up, and under a task
+  # limit a later start then fails; tini, as a subreaper, reaps them.
   RUVOREVIV_REAPED=1 exec tini -s -- bash tests/run-all.sh "$@"
 fi
 jobs=$(nproc)
-
-cmake -S . -B build/native -DRUVOREVIV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build/native -j"$jobs"
-ctest --test-dir build/native --output-on-failure -j"$jobs"
-
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DRUVOREVIV_FUZZ=ON \
-  -DRUVOREVIV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/fuzz -j"$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
-
-cmake -S . -B build/release -DRUVOREVIV_BENCH=ON -DRUVOREVIV_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j"$jobs" --target ruvoreviv_bench
-build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
-cmake --build build/release -j"$jobs" --target ruvoreviv_save_bench
-build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
-
-# The downloads, from the release builds: the Linux tar.gz and .deb here,
-# a zip per Windows architecture below.
 packages=$PWD/build/packages
-cmake --build build/release -j"$jobs"
-cpack --config build/release/CPackConfig.cmake -B "$packages"
 
-cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-cmake --build build/win32 -j"$jobs"
-xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 -LE bench
-ctest --test-dir build/win32 -L bench --output-on-failure --verbose
-cpack --config build/win32/CPackConfig.cmake -B "$packages"
+# The build trees, each configured the same way by every stage that uses it.
+configure_native() {
+  cmake -S . -B build/native -DRUVOREVIV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON
+}
+configure_release() {
+  cmake -S . -B build/release -DRUVOREVIV_BENCH=ON -DRUVOREVIV_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=Release
+}
+# configure_windows win32|win64 [other build trees whose files it reads]
+configure_windows() {
+  local arch=$1 peers=${2:-} toolchain
+  case "$arch" in
+    win32) toolchain=cmake/toolchain-mingw-i686.cmake ;;
+    win64) toolchain=cmake/toolchain-mingw-x86_64.cmake ;;
+  esac
+  cmake -S . -B "build/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON \
+    "-DRUVOREVIV_KIT_PEERS=$peers"
+}
 
-# The 64-bit DLL: the same tests in a win64 prefix, and the files written
-# by each of the three builds read by the other two.
-cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-  "-DRUVOREVIV_KIT_PEERS=$PWD/build/native;$PWD/build/win32"
-cmake --build build/win64 -j"$jobs"
-xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 -LE bench
-ctest --test-dir build/win64 -L bench --output-on-failure --verbose
-cpack --config build/win64/CPackConfig.cmake -B "$packages"
-ls -l "$packages"
+stage_native() {
+  configure_native
+  cmake --build build/native -j"$jobs"
+  ctest --test-dir build/native --output-on-failure -j"$jobs"
+}
+
+stage_fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DRUVOREVIV_FUZZ=ON \
+    -DRUVOREVIV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build/fuzz -j"$jobs"
+  ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
+}
+
+stage_bench() {
+  configure_release
+  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench
+  build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
+  build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
+}
+
+# One Windows DLL: its tests one at a time under wine on a virtual X
+# display, then its benchmarks.
+windows_stage() {
+  local arch=$1
+  configure_windows "$arch"
+  cmake --build "build/$arch" -j"$jobs"
+  xvfb-run -a ctest --test-dir "build/$arch" --output-on-failure -j1 -LE bench
+  ctest --test-dir "build/$arch" -L bench --output-on-failure --verbose
+}
+stage_win32() { windows_stage win32; }
+stage_win64() { windows_stage win64; }
+
+stage_kit() {
+  configure_release
+  cmake --build build/release -j"$jobs"
+  cpack --config build/release/CPackConfig.cmake -B "$packages"
+  local arch
+  for arch in win32 win64; do
+    configure_windows "$arch"
+    cmake --build "build/$arch" -j"$jobs"
+    cpack --config "build/$arch/CPackConfig.cmake" -B "$packages"
+  done
+  # The Unity package: the C# binding with the three builds' libraries.
+  cmake -DWIN32_DLL="$PWD/build/win32/src/api/RUvoreViv.dll" \
+    -DWIN64_DLL="$PWD/build/win64/src/api/RUvoreViv.dll" \
+    -DLINUX_LIBRARY="$PWD/build/release/src/api/libruvoreviv.so" \
+    -DOUTPUT_DIR="$packages" -P bindings/unity/make_package.cmake
+  # Each build's kit consumer writes and reads the files; the 64-bit
+  # build's test hands them round, with the other two trees named.
+  configure_native
+  cmake --build build/native -j"$jobs"
+  ctest --test-dir build/native --output-on-failure -R '^kit\.installed_and_consumed$'
+  xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 \
+    -R '^kit\.installed_and_consumed$'
+  configure_windows win64 "$PWD/build/native;$PWD/build/win32"
+  xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 \
+    -R '^kit\.files_interchangeable$'
+  echo "== The downloads, in build/packages:"
+  (cd "$packages" && find . -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' \
+    -o -name '*.tgz' -o -name '*.deb' \) -printf '   %f\n' | sort)
+}
+
+# "1m 05s"
+duration() { printf '%dm %02ds' $(($1 / 60)) $(($1 % 60)); }
+
+results=()
+failed=0
+started=$SECONDS
+for stage in "${stages[@]}"; do
+  echo
+  echo "== Stage $stage"
+  stage_start=$SECONDS
+  # In a subshell of its own with errexit, so that its first failing step
+  # ends the stage and not the run.
+  set +e
+  (
+    set -e
+    "stage_$stage"
+  )
+  status=$?
+  set -e
+  if [ $status -eq 0 ]; then
+    verdict=passed
+  else
+    verdict="FAILED (status $status)"
+    failed=1
+  fi
+  results+=("$(printf '   %-8s %-20s %s' "$stage" "$verdict" "$(duration $((SECONDS - stage_start)))")")
+done
+
+echo
+echo "== Summary"
+printf '%s\n' "${results[@]}"
+printf '   %-8s %-20s %s\n' all "$([ $failed -eq 0 ] && echo passed || echo FAILED)" \
+  "$(duration $((SECONDS - started)))"
+exit $failed

@@ -2,8 +2,10 @@
 # The demo in one command: installs what the demo needs, builds the Linux
 # library, the demo game and the ruvoreviv tool, and runs the demo. It plays
 # a short session on three levels, prints the table and opens the send page
-# in the browser. Without a display the page is rendered with headless
-# Chromium into a picture instead, when Chromium is there.
+# in the browser. Where no browser starts (no display, no xdg-open, or none
+# that xdg-open finds) the page is rendered with headless Chromium into a
+# picture instead, when Chromium is there; the last lines say which happened
+# and name the page.
 #
 #   tools/demo.sh [--page send|look|empty]   the Linux library (default)
 #   tools/demo.sh --wine [--page ...]         RUvoreViv.dll under wine
@@ -25,26 +27,50 @@ jobs=$(nproc)
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
-# Shows the page: in the browser on a display, else as a picture. A page
-# that the DLL wrote under wine addresses its images by Windows drive
-# paths; its copy for this machine names them by this machine's paths. A
-# page whose images are missing gets no picture, and says why.
+# Hands the page to xdg-open and tells whether a browser took it: xdg-open
+# ends with 0 when the desktop's browser has it, or is still running a few
+# seconds on when the browser it started runs in the foreground.
+open_in_browser() {
+  xdg-open "$1" >/dev/null 2>&1 &
+  local opener=$!
+  for _ in $(seq 50); do
+    kill -0 "$opener" 2>/dev/null || {
+      wait "$opener"
+      return
+    }
+    sleep 0.1
+  done
+  return 0
+}
+
+# Shows the page: in a browser where one starts, else as a picture, and says
+# which. A page that the DLL wrote under wine addresses its images by
+# Windows drive paths; its copy for this machine names them by this
+# machine's paths. A page whose images are missing gets no picture, and
+# says why.
 show_page() {
   local page=$1 picture=$2 host_page=$3
   shift 3
   if ! python3 tools/demo/page_for_host.py "$page" "$host_page" "$@"; then
-    echo "No picture: the images above are missing, and the page would show them broken."
+    echo "No browser started and no picture: the images above are missing, and the page"
+    echo "would show them broken. Its file: $host_page"
     return 0
   fi
-  if has_display; then
-    xdg-open "$host_page" >/dev/null 2>&1 &
-    echo "The page opens in the browser: file://$host_page"
+  local why
+  if ! has_display; then
+    why="there is no display here"
+  elif ! command -v xdg-open >/dev/null; then
+    why="there is no xdg-open here (apt-get install xdg-utils)"
+  elif open_in_browser "file://$host_page"; then
+    echo "A browser was started with the page: file://$host_page"
     return 0
+  else
+    why="xdg-open found no browser to start"
   fi
   local chromium
   chromium=$(command -v chromium || command -v chromium-browser || true)
   if [ -z "$chromium" ]; then
-    echo "No picture: there is no display here, and no chromium to render the page"
+    echo "No browser started: $why, and no chromium to render the page"
     echo "(apt-get install chromium, then run the demo again). Its file: $host_page"
     return 0
   fi
@@ -59,15 +85,18 @@ show_page() {
     >/dev/null 2>&1 || true
   rm -rf "$profile"
   if [ -s "$picture" ]; then
-    echo "No display here: the page was rendered into $picture"
+    echo "No browser started ($why): headless chromium rendered the page"
+    echo "into $picture. Its file: $host_page"
   else
-    echo "No picture: chromium did not render the page. Its file: $host_page"
+    echo "No browser started ($why), and chromium did not render the page."
+    echo "Its file: $host_page"
   fi
 }
 
-# Until the demo has run, xdg-open only records: without a display it would
-# look for a text-mode browser, and under wine the browser would get the
-# page with its Windows paths.
+# While the demo runs, xdg-open only records: without a display it would
+# look for a text-mode browser, under wine the browser would get the page
+# with its Windows paths, and the demo could not tell whether a browser
+# started. The page is shown after the demo, by show_page.
 quiet=$(mktemp -d)
 trap 'rm -rf "$quiet"' EXIT
 printf '#!/bin/sh\nexit 0\n' >"$quiet/xdg-open"
@@ -84,11 +113,6 @@ if [ "$wine" -eq 0 ]; then
   build=build/demo-native
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUVOREVIV_TESTS=OFF >/dev/null
   cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
-  if has_display; then
-    # The library opens the page itself, its images addressed as they are.
-    "$build/demo/ruvoreviv-demo" "$@"
-    exit 0
-  fi
   run_demo "$build/demo/ruvoreviv-demo" "$@"
   show_page "$page" "$PWD/$build/demo/page.png" "$PWD/$build/demo/page.html"
 else

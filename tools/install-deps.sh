@@ -6,56 +6,101 @@
 #   tools/install-deps.sh demo-wine   the same cross-built for Windows, run
 #                                     under wine
 #   tools/install-deps.sh [test]      everything tests/run-all.sh builds and
-#                                     runs (the default)
+#                                     runs (the default): all of its stages
+#   tools/install-deps.sh STAGE...    what those stages of tests/run-all.sh
+#                                     need (native, fuzz, bench, win32,
+#                                     win64, kit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-task=${1:-test}
 build=(cmake g++ make python3)
-windows=(g++-mingw-w64-i686)
 # Wine's recommended packages are relied on: its fonts, and the X input
 # libraries that the hook and window tests need. They are asked for by
 # name of the group, not left to apt's default.
-wine=(wine wine32:i386)
-case "$task" in
-  demo)
-    purpose="the demo: the build tools for the Linux library, its tool and the demo game"
-    wine=()
-    ;;
-  demo-wine)
-    purpose="the demo under wine: the build tools, the mingw-w64 cross compiler and wine"
-    build+=("${windows[@]}")
-    ;;
-  test)
-    purpose="every test: native, sanitized and fuzzed builds, both Windows DLLs under wine on a virtual X display, the kit's consumers, the browser tests"
-    build+=("${windows[@]}" g++-mingw-w64-x86-64 googletest libgtest-dev
-      libgmock-dev libbenchmark-dev libssl-dev clang libclang-rt-14-dev lld llvm
-      pkg-config dpkg-dev libx11-dev xdotool xvfb xauth chromium tini)
-    wine+=(wine64)
-    # Node.js and npm unless the machine has them already, from whatever
-    # source.
-    command -v node >/dev/null || build+=(nodejs)
-    command -v npm >/dev/null || build+=(npm)
-    ;;
-  *)
-    echo "usage: tools/install-deps.sh [demo|demo-wine|test]" >&2
-    exit 64
-    ;;
-esac
+wine=()
+# What the Windows builds' tests need besides their compiler and wine: the
+# virtual display, GoogleTest's sources and, for the kit's consumers,
+# pkg-config, clang and lld-link for the MSVC ABI, llvm-dlltool.
+windows_tests=(googletest clang lld llvm pkg-config xvfb xauth)
 
+# Adds what one task needs to the lists, and its words to $purposes.
+purposes=()
+add_task() {
+  case "$1" in
+    demo)
+      purposes+=("the demo: the build tools for the Linux library, its tool and the demo game")
+      ;;
+    demo-wine)
+      purposes+=("the demo under wine: the build tools, the mingw-w64 cross compiler and wine")
+      build+=(g++-mingw-w64-i686)
+      wine+=(wine wine32:i386)
+      ;;
+    test)
+      local stage
+      for stage in native fuzz bench win32 win64 kit; do add_task "$stage"; done
+      ;;
+    native)
+      purposes+=("native: the sanitized unit tests, the kit's consumers, the browser tests, the C# and Lua bindings")
+      build+=(googletest libgtest-dev libgmock-dev libssl-dev pkg-config libx11-dev
+        xdotool xvfb xauth chromium tini mono-mcs mono-runtime luajit love
+        libgl1-mesa-dri)
+      # Node.js and npm unless the machine has them already, from whatever
+      # source.
+      command -v node >/dev/null || build+=(nodejs)
+      command -v npm >/dev/null || build+=(npm)
+      ;;
+    fuzz)
+      purposes+=("fuzz: the fuzzers, built with clang")
+      build+=(clang libclang-rt-14-dev tini)
+      ;;
+    bench)
+      purposes+=("bench: the native benchmarks")
+      build+=(libbenchmark-dev libssl-dev tini)
+      ;;
+    win32)
+      purposes+=("win32: the 32-bit DLL's tests under wine on a virtual X display")
+      build+=(g++-mingw-w64-i686 "${windows_tests[@]}" tini)
+      wine+=(wine wine32:i386)
+      ;;
+    win64)
+      purposes+=("win64: the 64-bit DLL's tests under wine on a virtual X display")
+      build+=(g++-mingw-w64-x86-64 "${windows_tests[@]}" tini)
+      wine+=(wine wine32:i386 wine64)
+      ;;
+    kit)
+      # The downloads of every build (the .deb through dpkg-shlibdeps,
+      # which needs file), and the files of each build read by the others.
+      add_task native
+      add_task win32
+      add_task win64
+      purposes+=("kit: the downloads, and the files of each build read by the other two")
+      build+=(dpkg-dev file)
+      ;;
+    *)
+      echo "usage: tools/install-deps.sh [demo|demo-wine|test|STAGE...]" >&2
+      echo "  (stages: native fuzz bench win32 win64 kit)" >&2
+      exit 64
+      ;;
+  esac
+}
+[ $# -gt 0 ] || set -- test
+for task in "$@"; do add_task "$task"; done
+
+# The packages of a list that are not installed, each once.
 missing() {
   local package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
       echo "$package"
-  done
+  done | awk '!seen[$0]++'
 }
 mapfile -t plain < <(missing "${build[@]}")
 mapfile -t recommended < <(missing "${wine[@]}")
 all=("${plain[@]}" "${recommended[@]}")
 [ ${#all[@]} -eq 0 ] && exit 0
 
-echo "== Installing ${#all[@]} Debian packages for $purpose:"
+echo "== Installing ${#all[@]} Debian packages for:"
+printf '   - %s\n' "${purposes[@]}" | awk '!seen[$0]++'
 echo "   ${all[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "run as root:" >&2

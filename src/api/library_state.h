@@ -6,8 +6,6 @@
 //   - LibraryState, here: the library directory, the ScoreTable, the
 //     CurrentGame, the hook handles and the position the Linux input
 //     exports last reported;
-//   - the Settings record (config/settings.h, settings()), rebuilt by every
-//     page request from the configuration file and the registry;
 //   - the current platform (platform/platform.h, platform() and
 //     setPlatform()), which tests replace.
 // Below the platform interface each implementation keeps the record of its

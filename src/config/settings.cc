@@ -61,11 +61,6 @@ bool isUsableAddress(const char* field, uint32_t width, bool webAddress) {
 
 }  // namespace
 
-Settings& settings() {
-  static Settings record;
-  return record;
-}
-
 void applySetting(const char* key, const char* value, void* context) {
   Settings& target = *static_cast<Settings*>(context);
   if (isKey(key, "VOvoraUrl")) {

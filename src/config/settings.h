@@ -1,8 +1,9 @@
 // Settings are the values the page requests need and the game never
 // passes: portal addresses, game name and version, level captions and the
-// distribution mark. Every page request rebuilds them from the
-// configuration file and the registry. Every field is a fixed-width array
-// read up to its first zero byte or its width.
+// distribution mark. Each page request loads its own from the
+// configuration file and the registry and hands them to its placeholders
+// through the ReportContext. Every field is a fixed-width array read up to
+// its first zero byte or its width.
 #pragma once
 
 #include <stdint.h>
@@ -22,9 +23,6 @@ struct Settings {
   char postUrl[520];
   char levelCaptions[kCaptionCount][kCaptionSize];
 };
-
-// The process-wide record, all zero at load.
-Settings& settings();
 
 // Rebuilds the Settings from the first accepted RUvoreViv.ini (current
 // directory, then libraryDirectory unless it is empty) and the

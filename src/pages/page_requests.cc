@@ -27,9 +27,11 @@ void showBrokenResources(Platform& platform) {
 }  // namespace
 
 void lookRequest(Platform& platform, const char* libraryDirectory) {
+  Settings settings;
+  if (!loadSettings(platform, libraryDirectory, settings)) return;
   ReportContext context;
+  context.settings = &settings;
   context.platform = &platform;
-  if (!loadSettings(platform, libraryDirectory, settings())) return;
   ResourceHolder page(platform);
   if (!loadTemplate(page, kGoOnlinePage, kHtmlResource)) {
     showBrokenResources(platform);
@@ -41,10 +43,12 @@ void lookRequest(Platform& platform, const char* libraryDirectory) {
 
 void sendRequest(Platform& platform, const char* libraryDirectory,
                  const ScoreTable& table) {
+  Settings settings;
+  if (!loadSettings(platform, libraryDirectory, settings)) return;
   ReportContext context;
-  context.platform = &platform;
+  context.settings = &settings;
   context.table = &table;
-  if (!loadSettings(platform, libraryDirectory, settings())) return;
+  context.platform = &platform;
 
   if (!hasScores(table)) {
     ResourceHolder page(platform);

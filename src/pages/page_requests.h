@@ -1,6 +1,6 @@
 // The two page requests: "look" opens the go-online page; "send" opens the
 // send page with the signed score document, or the no-scores page when no
-// entry holds a score. Each rebuilds the Settings, loads and verifies its
+// entry holds a score. Each loads Settings of its own, loads and verifies its
 // templates, writes the page into the temporary directory and hands its
 // address to the shell. Everything a request holds is released on every
 // path out of it.

@@ -1,6 +1,6 @@
 #include "pages/placeholders.h"
 
-#include <stddef.h>
+#include <string.h>
 
 #include "common/text_field.h"
 #include "config/machine_id.h"
@@ -86,10 +86,9 @@ LoopAction machineId(OutputSink, void* sinkContext, ReportContext* context) {
   return LoopNone;
 }
 
-LoopAction gameVersion(OutputSink, void* sinkContext, ReportContext*) {
-  const Settings& values = settings();
-  appendEscapedField(bufferOf(sinkContext), values.gameVersion,
-                     sizeof values.gameVersion);
+LoopAction gameVersion(OutputSink, void* sinkContext, ReportContext* context) {
+  appendEscapedField(bufferOf(sinkContext), context->settings->gameVersion,
+                     sizeof Settings::gameVersion);
   return LoopNone;
 }
 
@@ -156,7 +155,8 @@ LoopAction levelCaption(OutputSink, void* sinkContext, ReportContext* context) {
   uint32_t level = context->levelCursor;
   appendEscapedField(
       bufferOf(sinkContext),
-      settings().levelCaptions[level < kLastCaption ? level : kLastCaption],
+      context->settings
+          ->levelCaptions[level < kLastCaption ? level : kLastCaption],
       kCaptionSize);
   return LoopNone;
 }
@@ -172,31 +172,38 @@ LoopAction payload(OutputSink sink, void* sinkContext, ReportContext* context) {
 // The post address stands in the form's action before its query; the
 // other values stand in queries.
 
-LoopAction postUrl(OutputSink, void* sinkContext, ReportContext*) {
+LoopAction postUrl(OutputSink, void* sinkContext, ReportContext* context) {
   appendFieldAs(appendAttributeEscaped, bufferOf(sinkContext),
-                settings().postUrl, sizeof Settings::postUrl);
+                context->settings->postUrl, sizeof Settings::postUrl);
   return LoopNone;
 }
 
-LoopAction scoreUrl(OutputSink, void* sinkContext, ReportContext*) {
-  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext), settings().scoreUrl,
-                sizeof Settings::scoreUrl);
-  return LoopNone;
-}
-
-LoopAction distributionMark(OutputSink, void* sinkContext, ReportContext*) {
+LoopAction scoreUrl(OutputSink, void* sinkContext, ReportContext* context) {
   appendFieldAs(appendQueryEncoded, bufferOf(sinkContext),
-                settings().distributionMark, sizeof Settings::distributionMark);
+                context->settings->scoreUrl, sizeof Settings::scoreUrl);
   return LoopNone;
 }
 
-LoopAction gameName(OutputSink, void* sinkContext, ReportContext*) {
-  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext), settings().gameName,
-                sizeof Settings::gameName);
+LoopAction distributionMark(OutputSink, void* sinkContext,
+                            ReportContext* context) {
+  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext),
+                context->settings->distributionMark,
+                sizeof Settings::distributionMark);
   return LoopNone;
 }
 
-constexpr uintptr_t kAppPath = offsetof(ReportContext, appPath);
+LoopAction gameName(OutputSink, void* sinkContext, ReportContext* context) {
+  appendFieldAs(appendQueryEncoded, bufferOf(sinkContext),
+                context->settings->gameName, sizeof Settings::gameName);
+  return LoopNone;
+}
+
+// The library's directory in address form, as the request built it.
+LoopAction appPath(OutputSink sink, void* sinkContext, ReportContext* context) {
+  writeRaw(sink, sinkContext, context->appPath,
+           static_cast<uint32_t>(strlen(context->appPath)));
+  return LoopNone;
+}
 
 }  // namespace
 
@@ -214,44 +221,40 @@ void appendNumber(ByteBuffer& buffer, int32_t value) {
 }
 
 const PlaceholderEntry xmlPlaceholders[kXmlPlaceholderCount] = {
-    {"XML_MACHINE_ID", machineId, PlaceholderKind::Callback},
-    {"XML_GAME_VER", gameVersion, PlaceholderKind::Callback},
-    {"XML_SCORE_LABEL", scoreLabel, PlaceholderKind::Callback},
-    {"XML_SCORE_CYCLE", scoreCycle, PlaceholderKind::Callback},
-    {"XML_SCORE_LVL", xmlLevel, PlaceholderKind::Callback},
-    {"XML_SCORE_NAME", scoreName, PlaceholderKind::Callback},
-    {"XML_SCORE_SCORE", scoreValue, PlaceholderKind::Callback},
-    {"XML_ST_PTIME", counter<&ScoreRecord::playTimeMs>,
-     PlaceholderKind::Callback},
-    {"XML_ST_MKNUM", counter<&ScoreRecord::mouseClickCount>,
-     PlaceholderKind::Callback},
-    {"XML_ST_KKNUM", counter<&ScoreRecord::keyboardCount>,
-     PlaceholderKind::Callback},
-    {"XML_ST_MLEN", counter<&ScoreRecord::mousePathLength>,
-     PlaceholderKind::Callback},
+    {"XML_MACHINE_ID", machineId},
+    {"XML_GAME_VER", gameVersion},
+    {"XML_SCORE_LABEL", scoreLabel},
+    {"XML_SCORE_CYCLE", scoreCycle},
+    {"XML_SCORE_LVL", xmlLevel},
+    {"XML_SCORE_NAME", scoreName},
+    {"XML_SCORE_SCORE", scoreValue},
+    {"XML_ST_PTIME", counter<&ScoreRecord::playTimeMs>},
+    {"XML_ST_MKNUM", counter<&ScoreRecord::mouseClickCount>},
+    {"XML_ST_KKNUM", counter<&ScoreRecord::keyboardCount>},
+    {"XML_ST_MLEN", counter<&ScoreRecord::mousePathLength>},
 };
 
 const PlaceholderEntry htmlSendPlaceholders[kHtmlSendPlaceholderCount] = {
-    {"HTML_LVL_COM_ON", levelCommentOn, PlaceholderKind::Callback},
-    {"HTML_LVL_COM_OFF", levelCommentOff, PlaceholderKind::Callback},
-    {"HTML_SCORE_BACK", rowColour, PlaceholderKind::Callback},
-    {"HTML_SCORE_LABEL", scoreLabel, PlaceholderKind::Callback},
-    {"HTML_SCORE_CYCLE", scoreCycle, PlaceholderKind::Callback},
-    {"HTML_SCORE_NAME", scoreName, PlaceholderKind::Callback},
-    {"HTML_SCORE_LVL", levelCaption, PlaceholderKind::Callback},
-    {"HTML_SCORE_SCORE", scoreValue, PlaceholderKind::Callback},
-    {"HTML_URL", postUrl, PlaceholderKind::Callback},
-    {"DMARK", distributionMark, PlaceholderKind::Callback},
-    {"GNAME", gameName, PlaceholderKind::Callback},
-    {"HTML_DATA", payload, PlaceholderKind::Callback},
-    {"APP_PATH", kAppPath, PlaceholderKind::ContextText},
+    {"HTML_LVL_COM_ON", levelCommentOn},
+    {"HTML_LVL_COM_OFF", levelCommentOff},
+    {"HTML_SCORE_BACK", rowColour},
+    {"HTML_SCORE_LABEL", scoreLabel},
+    {"HTML_SCORE_CYCLE", scoreCycle},
+    {"HTML_SCORE_NAME", scoreName},
+    {"HTML_SCORE_LVL", levelCaption},
+    {"HTML_SCORE_SCORE", scoreValue},
+    {"HTML_URL", postUrl},
+    {"DMARK", distributionMark},
+    {"GNAME", gameName},
+    {"HTML_DATA", payload},
+    {"APP_PATH", appPath},
 };
 
 const PlaceholderEntry plainPlaceholders[kPlainPlaceholderCount] = {
-    {"HTML_URL", scoreUrl, PlaceholderKind::Callback},
-    {"APP_PATH", kAppPath, PlaceholderKind::ContextText},
-    {"DMARK", distributionMark, PlaceholderKind::Callback},
-    {"GNAME", gameName, PlaceholderKind::Callback},
+    {"HTML_URL", scoreUrl},
+    {"APP_PATH", appPath},
+    {"DMARK", distributionMark},
+    {"GNAME", gameName},
 };
 
 }  // namespace ruvoreviv

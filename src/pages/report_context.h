@@ -1,14 +1,16 @@
 // ReportContext is the block one page request hands to every expansion:
 // the signed payload, the application path and the row cursor, followed by
-// what the request works on (its table and platform), which the callbacks
-// take from here instead of from process-wide state. Created all zero by
-// the request; it owns its payload, and frees it when the payload is
+// what the request works on (its Settings, table and platform), which the
+// callbacks take from here instead of from process-wide state. Created all
+// zero by the request, which points it at the Settings it loaded before it
+// expands anything; it owns its payload, and frees it when the payload is
 // replaced and when the context goes.
 #pragma once
 
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "config/settings.h"
 #include "platform/platform.h"
 #include "scores/score_table.h"
 
@@ -21,7 +23,8 @@ struct ReportContext {
   uint32_t levelCursor = 0;
   uint32_t entryCursor = 0;
   uint32_t rowCounter = 0;  // rows finished since the loop was opened
-  const ScoreTable* table = nullptr;
+  const Settings* settings = nullptr;
+  const ScoreTable* table = nullptr;  // null for a page without scores
   Platform* platform = nullptr;
 
   ReportContext() = default;

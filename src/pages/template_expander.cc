@@ -1,5 +1,6 @@
 #include "pages/template_expander.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace ruvoreviv {
@@ -32,28 +33,53 @@ void writeSpan(OutputSink sink, void* sinkContext, const uint8_t* first,
   }
 }
 
+// The open loops, innermost on top: for each, the byte just past the
+// closing percent sign of the placeholder that opened it, where a repeat
+// resumes. A pop keeps the storage for the next push.
+class LoopStack {
+ public:
+  LoopStack() = default;
+  LoopStack(const LoopStack&) = delete;
+  LoopStack& operator=(const LoopStack&) = delete;
+  ~LoopStack() { free(bodies_); }
+
+  // False, with the stack unchanged, when storage cannot be had.
+  bool push(const uint8_t* body) {
+    if (count_ == capacity_ && !grow()) return false;
+    bodies_[count_++] = body;
+    return true;
+  }
+  // The innermost loop's body, or null when no loop is open.
+  const uint8_t* innermost() const {
+    return count_ > 0 ? bodies_[count_ - 1] : nullptr;
+  }
+  void pop() {
+    if (count_ > 0) --count_;
+  }
+
+ private:
+  bool grow() {
+    uint32_t capacity = capacity_ == 0 ? 4 : capacity_ * 2;
+    if (capacity > UINT32_MAX / sizeof *bodies_) return false;
+    auto bodies =
+        static_cast<const uint8_t**>(malloc(capacity * sizeof *bodies_));
+    if (bodies == nullptr) return false;
+    if (count_ > 0) memcpy(bodies, bodies_, count_ * sizeof *bodies_);
+    free(bodies_);
+    bodies_ = bodies;
+    capacity_ = capacity;
+    return true;
+  }
+
+  const uint8_t** bodies_ = nullptr;
+  uint32_t count_ = 0;
+  uint32_t capacity_ = 0;
+};
+
 }  // namespace
 
 void appendToBuffer(const uint8_t* bytes, uint32_t count, void* context) {
   appendBytes(*static_cast<ByteBuffer*>(context), bytes, count);
-}
-
-bool pushFrame(FrameStack& stack, const LoopFrame& frame) {
-  return appendBytes(stack.frames, &frame, sizeof frame);
-}
-
-// The storage comes from malloc, aligned for any frame.
-const LoopFrame* topFrame(const FrameStack& stack) {
-  const ByteBuffer& frames = stack.frames;
-  if (frames.length < sizeof(LoopFrame)) return nullptr;
-  return reinterpret_cast<const LoopFrame*>(frames.data + frames.length -
-                                            sizeof(LoopFrame));
-}
-
-void popFrame(FrameStack& stack) {
-  if (stack.frames.length >= sizeof(LoopFrame)) {
-    stack.frames.length -= sizeof(LoopFrame);
-  }
 }
 
 // Text between placeholders goes to the sink as one run, and so does a
@@ -62,7 +88,7 @@ void popFrame(FrameStack& stack) {
 void expand(const uint8_t* templateBytes, uint32_t templateLength,
             OutputSink sink, void* sinkContext, const PlaceholderEntry* table,
             uint32_t rowCount, ReportContext* context) {
-  FrameStack stack;
+  LoopStack loops;
   const uint8_t* next = templateBytes;
   const uint8_t* end = templateBytes + templateLength;
 
@@ -96,38 +122,14 @@ void expand(const uint8_t* templateBytes, uint32_t templateLength,
       writeSpan(sink, sinkContext, percent, next);
       continue;
     }
-    switch (row->kind) {
-      case PlaceholderKind::FixedText: {
-        const FixedTextSource& source = *row->target.fixedText;
-        const char* text = source.field();
-        uint32_t length = 0;
-        while (length < source.width && text[length] != '\0') ++length;
-        if (length > 0) {
-          sink(reinterpret_cast<const uint8_t*>(text), length, sinkContext);
-        }
-        break;
-      }
-      case PlaceholderKind::ContextText: {
-        const char* text =
-            reinterpret_cast<const char*>(context) + row->target.contextOffset;
-        uint32_t length = static_cast<uint32_t>(strlen(text));
-        if (length > 0) {
-          sink(reinterpret_cast<const uint8_t*>(text), length, sinkContext);
-        }
-        break;
-      }
-      case PlaceholderKind::Callback: {
-        LoopAction action = row->target.callback(sink, sinkContext, context);
-        if (action == LoopOpen) {
-          if (!pushFrame(stack, LoopFrame{InText, next})) return;
-        } else if (action == LoopClose) {
-          popFrame(stack);
-        } else if (action == LoopRepeat) {
-          const LoopFrame* top = topFrame(stack);
-          if (top != nullptr) next = top->resume;
-        }
-        break;
-      }
+    LoopAction action = row->callback(sink, sinkContext, context);
+    if (action == LoopOpen) {
+      if (!loops.push(next)) return;
+    } else if (action == LoopClose) {
+      loops.pop();
+    } else if (action == LoopRepeat) {
+      const uint8_t* body = loops.innermost();
+      if (body != nullptr) next = body;
     }
   }
 }

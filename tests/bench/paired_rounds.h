@@ -115,14 +115,16 @@ inline void formatTime(double seconds, char* out, size_t size) {
 inline void printHeading(const char* title, const RoundOptions& options) {
   printf("\n%s (time ours / time anchor over %d interleaved rounds)\n", title,
          options.rounds);
-  printf("  %-46s %6s %7s %6s        %10s %10s\n", "", "min", "median", "goal",
-         "ours", "anchor");
+  printf("  %-46s %6s %7s %6s %-13s %10s %10s\n", "", "min", "median", "goal",
+         "", "ours", "anchor");
 }
 
 // For a figure that is shown without a goal of its own.
 constexpr double kNoGoal = 0;
 
 // One line: the figures, the goal for the median and whether it is met.
+// A median over its goal is a figure to look into, on a quiet machine: the
+// benchmarks fail nothing, and a loaded machine misses goals.
 inline void printFigures(const char* label, const PairFigures& figures,
                          double goal) {
   char ours[32], anchor[32], target[16] = "     -";
@@ -131,9 +133,9 @@ inline void printFigures(const char* label, const PairFigures& figures,
   const char* verdict = "";
   if (goal != kNoGoal) {
     snprintf(target, sizeof target, "%6.2f", goal);
-    verdict = figures.medianRatio <= goal ? "met" : "MISSED";
+    verdict = figures.medianRatio <= goal ? "met" : "over the goal";
   }
-  printf("  %-46s %6.2f %7.2f %s %-6s %10s %10s\n", label, figures.minRatio,
+  printf("  %-46s %6.2f %7.2f %s %-13s %10s %10s\n", label, figures.minRatio,
          figures.medianRatio, target, verdict, ours, anchor);
   fflush(stdout);
 }

@@ -31,7 +31,6 @@
 #include "bench/hook_paths.h"
 #include "bench/paired_rounds.h"
 #include "common/rot_xor_checksum.h"
-#include "config/settings.h"
 #include "fakes/fake_platform.h"
 #include "native/pages/page_test_support.h"
 #include "pages/base64.h"
@@ -321,7 +320,6 @@ void compareSend(const bench::RoundOptions& options) {
       [&](uint64_t count) {
         while (count-- > 0) world.writePage();
       });
-  memset(&settings(), 0, sizeof(Settings));
 }
 
 // The input exports are what the hooks are on Linux: the game calls them

@@ -7,7 +7,6 @@
 // at the end each ratio is printed from the fastest and from the median
 // repetitions, since a shared machine's noise only ever adds time.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "ruvoreviv.h"
 #include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
+#include "ruvoreviv.h"
+#include "support/loaded_library.h"
 
 namespace {
 
@@ -33,28 +33,18 @@ using ruvoreviv::TempDirectory;
 // keeps its table file.
 struct Library {
   TempDirectory directory;
-  void* handle = nullptr;
-  decltype(&KVVOvoraInit) init = nullptr;
-  decltype(&KVVOvoraGameNew) gameNew = nullptr;
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd = nullptr;
-  decltype(&KVVOvoraGameEndOk) gameEndOk = nullptr;
+  ruvoreviv::LoadedLibrary shared{copyInto(directory)};
 
   Library() {
-    std::string copy = directory.file("libruvoreviv.so");
-    std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
-    handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      fprintf(stderr, "save_bench: %s\n", dlerror());
+    if (!shared.loaded()) {
+      fprintf(stderr, "save_bench: %s\n", shared.error().c_str());
       exit(1);
     }
-    bind(init, "KVVOvoraInit");
-    bind(gameNew, "KVVOvoraGameNew");
-    bind(scoreAdd, "KVVOvoraGameScoreAdd");
-    bind(gameEndOk, "KVVOvoraGameEndOk");
   }
-  template <typename Function>
-  void bind(Function& function, const char* name) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+  static std::string copyInto(const TempDirectory& directory) {
+    std::string copy = directory.file("libruvoreviv.so");
+    std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
+    return copy;
   }
   std::string table() const { return directory.file("RUvoreViv.sav"); }
 };
@@ -85,20 +75,20 @@ void prepareTable(benchmark::State& state) {
   Library& lib = library();
   uint32_t entries = static_cast<uint32_t>(state.range(0));
   uint32_t levels = static_cast<uint32_t>(state.range(1));
-  lib.init(entries, levels, "bench");
+  lib.shared.init(entries, levels, "bench");
   for (uint32_t level = 0; level < levels; ++level) {
-    lib.gameNew(level);
-    lib.scoreAdd(100 + static_cast<int32_t>(level));
-    lib.gameEndOk();
+    lib.shared.gameNew(level);
+    lib.shared.scoreAdd(100 + static_cast<int32_t>(level));
+    lib.shared.gameEndOk();
   }
 }
 
 void GameEndOk(benchmark::State& state) {
   prepareTable(state);
   Library& lib = library();
-  lib.gameNew(0);
-  lib.scoreAdd(7);
-  for (auto _ : state) benchmark::DoNotOptimize(lib.gameEndOk());
+  lib.shared.gameNew(0);
+  lib.shared.scoreAdd(7);
+  for (auto _ : state) benchmark::DoNotOptimize(lib.shared.gameEndOk());
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(contents(lib.table()).size()));
 }
@@ -136,7 +126,7 @@ void Init(benchmark::State& state) {
   Library& lib = library();
   uint32_t entries = static_cast<uint32_t>(state.range(0));
   uint32_t levels = static_cast<uint32_t>(state.range(1));
-  for (auto _ : state) lib.init(entries, levels, "bench");
+  for (auto _ : state) lib.shared.init(entries, levels, "bench");
 }
 
 // Where memcpy copies to: half a page off the page alignment of its

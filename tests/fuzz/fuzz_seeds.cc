@@ -151,10 +151,12 @@ void portalSeeds(const fs::path& out, Platform& platform) {
   fill(table, 0, 0, "Anna \"A&B\" <1>", 3000);
   fill(table, 0, 2, "O'Neil", 150);
   fill(table, 11, 3, "Zo\xEB", 1);
-  copyField(settings().gameVersion, sizeof settings().gameVersion, "1.0.3");
+  Settings settings{};
+  copyField(settings.gameVersion, sizeof settings.gameVersion, "1.0.3");
   LoadedResource resource{};
   if (!platform.loadResource(102, ResourceType{0, "XML"}, &resource)) exit(1);
   ReportContext context;
+  context.settings = &settings;
   context.platform = &platform;
   context.table = &table;
   ByteBuffer document;

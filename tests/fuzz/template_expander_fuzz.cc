@@ -36,15 +36,17 @@ ruvoreviv::LoopAction writeValue(ruvoreviv::OutputSink sink, void* sinkContext,
   return static_cast<ruvoreviv::LoopAction>(7);
 }
 
-const char* fixedField() { return "fixed text without a terminator"; }
-const ruvoreviv::FixedTextSource fixedSource{fixedField, 10};
+// A fixed-width value: ten bytes of a longer text.
+ruvoreviv::LoopAction writeFixed(ruvoreviv::OutputSink sink, void* sinkContext,
+                                 ruvoreviv::ReportContext*) {
+  sink(reinterpret_cast<const uint8_t*>("fixed text without a terminator"), 10,
+       sinkContext);
+  return ruvoreviv::LoopNone;
+}
 
 const ruvoreviv::PlaceholderEntry table[] = {
-    {"OPEN", openLoop, ruvoreviv::PlaceholderKind::Callback},
-    {"CYCLE", cycleLoop, ruvoreviv::PlaceholderKind::Callback},
-    {"CLOSE", closeLoop, ruvoreviv::PlaceholderKind::Callback},
-    {"VALUE", writeValue, ruvoreviv::PlaceholderKind::Callback},
-    {"FIXED", &fixedSource, ruvoreviv::PlaceholderKind::FixedText},
+    {"OPEN", openLoop},    {"CYCLE", cycleLoop},  {"CLOSE", closeLoop},
+    {"VALUE", writeValue}, {"FIXED", writeFixed},
 };
 
 void countBytes(const uint8_t*, uint32_t count, void*) { run.written += count; }

@@ -44,7 +44,10 @@ set(expected
   share/ruvoreviv/docs/integrating.md
   share/ruvoreviv/RUvoreViv.ini
   share/ruvoreviv/RIDORuveza/top.jpg
-  share/ruvoreviv/examples/click-target/CMakeLists.txt)
+  share/ruvoreviv/examples/click-target/CMakeLists.txt
+  share/ruvoreviv/docs/bindings.md
+  share/ruvoreviv/bindings/csharp/RUvoreViv.cs
+  share/ruvoreviv/bindings/lua/ruvoreviv.lua)
 if(SYSTEM STREQUAL windows)
   list(APPEND expected bin/RUvoreViv.dll bin/ruvoreviv.exe
        lib/libRUvoreViv.dll.a lib/RUvoreViv.lib)

@@ -14,18 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "ruvoreviv.h"
+#include "support/loaded_library.h"
 
 namespace ruvoreviv {
-
-// The exports a worker calls, however it found them.
-struct SaveExports {
-  decltype(&KVVOvoraInit) init;
-  decltype(&KVVOvoraNameSet) nameSet;
-  decltype(&KVVOvoraGameNew) gameNew;
-  decltype(&KVVOvoraGameScoreAdd) scoreAdd;
-  decltype(&KVVOvoraGameSave) gameSave;
-};
 
 // The worker's arguments after "saves", in this order.
 struct SaveRounds {
@@ -49,7 +40,7 @@ inline SaveRounds saveRoundsOf(char** arguments) {
 
 // KVVOvoraInit, "ready", then the rounds; say writes a line to the test.
 template <typename Say>
-void runSaveRounds(const SaveExports& library, const SaveRounds& rounds,
+void runSaveRounds(const LoadedLibrary& library, const SaveRounds& rounds,
                    Say say) {
   library.init(rounds.entriesPerLevel, rounds.levelCount, "Fresh");
   say("ready\n");

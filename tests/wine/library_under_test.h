@@ -1,6 +1,7 @@
 // Helpers for tests that run RUvoreViv.dll under wine: where the test
 // program and the DLL built beside it are, fresh directories that go away
-// with the test, and the library loaded from a chosen directory.
+// with the test, and a copy of the library in a chosen directory (loaded
+// with support/loaded_library.h).
 #pragma once
 
 #include <windows.h>
@@ -83,13 +84,6 @@ inline std::string copyLibraryInto(const std::string& directory) {
   std::string target = directory + "\\" + kLibraryName;
   if (!CopyFileA(builtLibrary().c_str(), target.c_str(), FALSE)) return "";
   return target;
-}
-
-// The exports of a loaded library by name, typed.
-template <typename Function>
-Function exportOf(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
 }  // namespace wine_test

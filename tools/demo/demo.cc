@@ -3,7 +3,8 @@
 // scripted session on three levels: scores, renames, a game saved and
 // restored under a player's name, a restart that reads the table back.
 // Then it prints the table as `ruvoreviv show` does and asks the library
-// for a page, which opens in the browser; the page's path is printed too.
+// for a page, which the system opens in a browser; the page's path is
+// printed too.
 //
 //   ruvoreviv-demo [--page send|look|empty] [--library PATH]
 //
@@ -246,8 +247,8 @@ void playSession(const Library& library) {
   finishGame(library, 1, "David");
 
   // A player corrects the name of an entry.
-  std::cout << "  level 0: rank 3 (place 2) is renamed from \"" << library.nameGet(2, 0)
-            << "\" to \"Benedikt\"\n";
+  std::cout << "  level 0: rank 3 (place 2) is renamed from \""
+            << library.nameGet(2, 0) << "\" to \"Benedikt\"\n";
   library.nameSet(2, "Benedikt", 0);
 }
 
@@ -347,7 +348,13 @@ int main(int argc, char** argv) {
             << (page == "look"    ? "go-online"
                 : page == "empty" ? "no-scores"
                                   : "send")
-            << " page went to the browser. Open it by hand if none started:\n"
+            << " page was handed to the system to open in a browser"
+#if defined(_WIN32)
+               " (the shell)"
+#else
+               " (xdg-open)"
+#endif
+               ".\nIf no browser started, open it by hand:\n"
             << "  file://" << (address.rfind('/', 0) == 0 ? "" : "/") << address
             << "\n";
   return 0;

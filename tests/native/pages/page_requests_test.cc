@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/error_box_title.h"
-#include "config/settings.h"
 #include "page_test_support.h"
 #include "pages/page_address.h"
 
@@ -45,7 +44,6 @@ class PageRequestsTest : public ::testing::Test {
     platform.setLibraryFileName(library.file("RUvoreViv.so"));
     platform.setTempDirectory(temp.path() + "/");
   }
-  void TearDown() override { memset(&settings(), 0, sizeof(Settings)); }
 
   std::string pagePath() const { return temp.file("kv_vovora.html"); }
   std::string page() const { return readFile(pagePath()); }

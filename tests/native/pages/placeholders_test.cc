@@ -15,8 +15,6 @@ namespace {
 class PlaceholdersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Settings& values = settings();
-    memset(&values, 0, sizeof values);
     copyField(values.gameVersion, sizeof values.gameVersion, "2.5");
     copyField(values.scoreUrl, sizeof values.scoreUrl, "/scores");
     copyField(values.postUrl, sizeof values.postUrl, "/post");
@@ -25,11 +23,10 @@ class PlaceholdersTest : public ::testing::Test {
     copyField(values.levelCaptions[0], kCaptionSize, "Easy");
     copyField(values.levelCaptions[2], kCaptionSize, "Hard");
     copyField(values.levelCaptions[9], kCaptionSize, "Master");
+    context.settings = &values;
     context.platform = &platform;
     strcpy(context.appPath, "C:/Games/");
   }
-  void TearDown() override { memset(&settings(), 0, sizeof(Settings)); }
-
   std::string expandWith(const std::string& text, const PlaceholderEntry* table,
                          uint32_t rows, const TestTable& scores) {
     context.table = &scores.table;
@@ -50,6 +47,7 @@ class PlaceholdersTest : public ::testing::Test {
     return expandWith(text, plainPlaceholders, kPlainPlaceholderCount, scores);
   }
 
+  Settings values{};
   PagePlatform platform;
   ReportContext context;
 };
@@ -106,7 +104,6 @@ TEST_F(PlaceholdersTest, LevelColumnIsACommentWithOneLevel) {
 // are values in an address's query.
 TEST_F(PlaceholdersTest, EachTextIsEscapedForWhereItStands) {
   const char hostile[] = "x\"'<>&# \t\x80%+=?y";
-  Settings& values = settings();
   copyField(values.levelCaptions[0], kCaptionSize, hostile);
   copyField(values.gameName, sizeof values.gameName, hostile);
   copyField(values.distributionMark, sizeof values.distributionMark, hostile);
@@ -139,7 +136,7 @@ TEST_F(PlaceholdersTest, FullWidthFieldsStopAtTheirWidth) {
   record.playTimeMs = 0x41414141;  // "AAAA", right after the name
   EXPECT_EQ(name32,
             xml("%XML_SCORE_LABEL%%XML_SCORE_NAME%%XML_SCORE_CYCLE%", scores));
-  copyField(settings().gameVersion, sizeof settings().gameVersion,
+  copyField(values.gameVersion, sizeof values.gameVersion,
             "12345678901");  // the next field, scoreUrl, follows directly
   EXPECT_EQ("12345678", xml("%XML_GAME_VER%", scores));
 }

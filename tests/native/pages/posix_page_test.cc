@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 
-#include "config/settings.h"
 #include "page_test_support.h"
 #include "pages/page_requests.h"
 
@@ -53,7 +52,6 @@ class PosixPageTest : public ::testing::Test {
         unsetenv(name);
       }
     }
-    memset(&settings(), 0, sizeof(Settings));
   }
 
   // The opener the requests find first on PATH: a shell script of body.

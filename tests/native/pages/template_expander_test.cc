@@ -2,6 +2,7 @@
 #include "pages/template_expander.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -11,21 +12,16 @@
 namespace ruvoreviv {
 namespace {
 
-// A field of full width: no terminator, so reading past 8 bytes would show.
-struct FullField {
-  char text[8];
-  char after[8];
-};
-FullField fullField = {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'},
-                       {'X', 'X', 'X', 0}};
-char gameName[16] = "Game";
-
-constexpr FixedTextSource kGameName{[]() -> const char* { return gameName; },
-                                    sizeof gameName};
-constexpr FixedTextSource kFull{[]() -> const char* { return fullField.text; },
-                                sizeof fullField.text};
-constexpr FixedTextSource kFirst{[]() -> const char* { return "first"; }, 8};
-constexpr FixedTextSource kSecond{[]() -> const char* { return "second"; }, 8};
+// Writes Text, as the placeholders of fixed values do.
+template <const char* Text>
+LoopAction writeText(OutputSink sink, void* sinkContext, ReportContext*) {
+  sink(reinterpret_cast<const uint8_t*>(Text),
+       static_cast<uint32_t>(strlen(Text)), sinkContext);
+  return LoopNone;
+}
+constexpr char kGame[] = "Game";
+constexpr char kFirst[] = "first";
+constexpr char kSecond[] = "second";
 
 // Loop state of the callbacks below, reset by each test.
 struct LoopScript {
@@ -34,8 +30,10 @@ struct LoopScript {
   int outerRepeatsLeft;
 } script;
 
-LoopAction hello(OutputSink sink, void* sinkContext, ReportContext*) {
-  sink(reinterpret_cast<const uint8_t*>("hi"), 2, sinkContext);
+// What the request put into the context reaches the callbacks.
+LoopAction appPath(OutputSink sink, void* sinkContext, ReportContext* context) {
+  sink(reinterpret_cast<const uint8_t*>(context->appPath),
+       static_cast<uint32_t>(strlen(context->appPath)), sinkContext);
   return LoopNone;
 }
 LoopAction odd(OutputSink, void*, ReportContext*) {
@@ -63,22 +61,20 @@ LoopAction innerCycle(OutputSink, void*, ReportContext*) {
 }
 
 const PlaceholderEntry kTable[] = {
-    {"GNAME", &kGameName, PlaceholderKind::FixedText},
-    {"FULL", &kFull, PlaceholderKind::FixedText},
-    {"APP", offsetof(ReportContext, appPath), PlaceholderKind::ContextText},
-    {"HELLO", hello, PlaceholderKind::Callback},
-    {"ODD", odd, PlaceholderKind::Callback},
-    {"OPEN", open, PlaceholderKind::Callback},
-    {"CLOSE", close, PlaceholderKind::Callback},
-    {"REP", repeat, PlaceholderKind::Callback},
-    {"REP_TWICE", repeatOrClose, PlaceholderKind::Callback},
-    {"OUTER", outerOpen, PlaceholderKind::Callback},
-    {"OUTER_CYCLE", outerCycle, PlaceholderKind::Callback},
-    {"INNER", innerOpen, PlaceholderKind::Callback},
-    {"INNER_CYCLE", innerCycle, PlaceholderKind::Callback},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", &kSecond, PlaceholderKind::FixedText},
-    {"DUP", &kFirst, PlaceholderKind::FixedText},
-    {"DUP", &kSecond, PlaceholderKind::FixedText},
+    {"GNAME", writeText<kGame>},
+    {"APP", appPath},
+    {"ODD", odd},
+    {"OPEN", open},
+    {"CLOSE", close},
+    {"REP", repeat},
+    {"REP_TWICE", repeatOrClose},
+    {"OUTER", outerOpen},
+    {"OUTER_CYCLE", outerCycle},
+    {"INNER", innerOpen},
+    {"INNER_CYCLE", innerCycle},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", writeText<kSecond>},
+    {"DUP", writeText<kFirst>},
+    {"DUP", writeText<kSecond>},
 };
 
 std::string run(const std::string& text) {
@@ -115,9 +111,8 @@ TEST(TemplateExpander, Cases) {
       {"%GNAME\n%", "%GNAME\n"},
       {"%" + letters31 + "%GNAME%", "%" + letters31 + "Game"},
       {"%" + letters30 + "%", "second"},
-      {"%FULL%", "ABCDEFGH"},
       {"%APP%RIDORuveza", "C:/Games/RIDORuveza"},
-      {"<%HELLO%>", "<hi>"},
+      {"<%GNAME%>", "<Game>"},
       {"%ODD%z", "z"},
       {"%DUP%", "first"},
       {std::string("a\0%%b", 5), std::string("a\0%b", 4)},

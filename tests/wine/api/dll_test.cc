@@ -9,68 +9,15 @@
 
 #include "support/current_directory.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 #include "wine/library_under_test.h"
 
 namespace {
 
+using ruvoreviv::LoadedLibrary;
 using ruvoreviv::readFile;
 using ruvoreviv::ScopedCurrentDirectory;
 using wine_test::ScratchDirectory;
-
-// The exports of one loaded copy of the library.
-struct Library {
-  HMODULE module = nullptr;
-  void(__cdecl* init)(uint32_t, uint32_t, const char*) = nullptr;
-  void(__cdecl* finit)() = nullptr;
-  bool(__cdecl* clear)(const char*) = nullptr;
-  uint32_t(__cdecl* entriesPerLevel)() = nullptr;
-  uint32_t(__cdecl* levelCount)() = nullptr;
-  int32_t(__cdecl* valGet)(uint32_t, uint32_t) = nullptr;
-  const char*(__cdecl* nameGet)(uint32_t, uint32_t) = nullptr;
-  bool(__cdecl* nameSet)(uint32_t, const char*, uint32_t) = nullptr;
-  const char*(__cdecl* lastNameGet)() = nullptr;
-  void(__cdecl* gameNew)(uint32_t) = nullptr;
-  void(__cdecl* scoreAdd)(int32_t) = nullptr;
-  int32_t(__cdecl* scoreGet)() = nullptr;
-  bool(__cdecl* gameSave)(const char*) = nullptr;
-  bool(__cdecl* gameLoad)(uint32_t, const char*) = nullptr;
-  int32_t(__cdecl* gameEndOk)() = nullptr;
-
-  explicit Library(const std::string& path) {
-    module = LoadLibraryA(path.c_str());
-    if (module == nullptr) return;
-    bind(init, "KVVOvoraInit");
-    bind(finit, "KVVOvoraFInit");
-    bind(clear, "KVVOvoraClear");
-    bind(entriesPerLevel, "KVVOvoraVOvoraNumbGet");
-    bind(levelCount, "KVVOvoraComplNumbGet");
-    bind(valGet, "KVVOvoraValGet");
-    bind(nameGet, "KVVOvoraNameGet");
-    bind(nameSet, "KVVOvoraNameSet");
-    bind(lastNameGet, "KVVOvoraLastNameGet");
-    bind(gameNew, "KVVOvoraGameNew");
-    bind(scoreAdd, "KVVOvoraGameScoreAdd");
-    bind(scoreGet, "KVVOvoraGameScoreGet");
-    bind(gameSave, "KVVOvoraGameSave");
-    bind(gameLoad, "KVVOvoraGameLoad");
-    bind(gameEndOk, "KVVOvoraGameEndOk");
-  }
-  ~Library() { unload(); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-
-  bool loaded() const { return module != nullptr && gameEndOk != nullptr; }
-  void unload() {
-    if (module != nullptr) FreeLibrary(module);
-    module = nullptr;
-  }
-
- private:
-  template <typename Function>
-  void bind(Function& function, const char* name) {
-    function = wine_test::exportOf<Function>(module, name);
-  }
-};
 
 // A copy of the DLL in a directory of its own, used from another current
 // directory, so that a file written relative to the current directory
@@ -126,7 +73,7 @@ TEST(ExportTable, SeventeenExportsByNameAndByTheirOrdinals) {
 
 TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.init(10, 3, "Nobody");
     EXPECT_TRUE(library.nameSet(4, "Ann", 2));
@@ -137,7 +84,7 @@ TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
   // Another current directory still finds the file beside the library.
   ScratchDirectory third("third");
   ScopedCurrentDirectory current(third.path());
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(10, 3, "Nobody");
   EXPECT_STREQ(library.nameGet(4, 2), "Ann");
@@ -151,7 +98,7 @@ TEST_F(LibraryCopyTest, TableFileIsWrittenAndReadBesideTheLibrary) {
 
 TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.init(5, 3, nullptr);
     library.gameNew(2);
@@ -162,7 +109,7 @@ TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
     EXPECT_EQ(library.gameEndOk(), 1);
     library.finit();
   }
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(5, 3, nullptr);
   EXPECT_EQ(library.valGet(0, 2), 700);
@@ -173,7 +120,7 @@ TEST_F(LibraryCopyTest, TableSurvivesFreeLibraryAndANewLoad) {
 
 TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.init(5, 1, nullptr);
     library.gameNew(0);
@@ -184,7 +131,7 @@ TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
     library.unload();
   }
   ASSERT_TRUE(home_.contains("RUvoreViv.sav"));
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(5, 1, nullptr);
   EXPECT_EQ(library.valGet(0, 0), 250);
@@ -193,7 +140,7 @@ TEST_F(LibraryCopyTest, FreeLibraryWithoutFInitStillWritesTheTable) {
 
 TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
   {
-    Library library(libraryPath_);
+    LoadedLibrary library(libraryPath_);
     ASSERT_TRUE(library.loaded());
     library.gameNew(3);
     library.scoreAdd(42);
@@ -202,7 +149,7 @@ TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
     EXPECT_TRUE(library.gameSave(nullptr));
     EXPECT_TRUE(home_.contains("RUvoreViv_null.sav"));
   }
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   // The same sanitised name, so the same file.
   EXPECT_TRUE(library.gameLoad(0, "Player-One"));
@@ -217,7 +164,7 @@ TEST_F(LibraryCopyTest, GameSavedUnderAPlayerNameLoadsBack) {
 }
 
 TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   const std::string longName(40, 'N');
@@ -234,7 +181,7 @@ TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
 TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   const std::string table = home_.file("RUvoreViv.sav");
   const std::string game = home_.file("RUvoreViv_Ann.sav");
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   ASSERT_TRUE(library.nameSet(0, "Ann", 0));
@@ -268,7 +215,7 @@ TEST_F(LibraryCopyTest, DimensionsThatCannotBeHeldAreRefused) {
     uint32_t levels;
   } cases[] = {{65536, 65536}, {39000000, 1}};
   size_t caseCount = sizeof(void*) == 4 ? 2 : 1;
-  Library library(libraryPath_);
+  LoadedLibrary library(libraryPath_);
   ASSERT_TRUE(library.loaded());
   library.init(2, 1, nullptr);
   library.gameNew(0);

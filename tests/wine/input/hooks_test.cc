@@ -6,11 +6,13 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "storage/file_layout.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 #include "wine/library_under_test.h"
 
 namespace {
@@ -21,14 +23,6 @@ using ruvoreviv::kStoredRecordSize;
 using ruvoreviv::kTableHeaderSize;
 using ruvoreviv::readFile;
 using ruvoreviv::wordAt;
-
-using InitFunction = void(__cdecl*)(uint32_t, uint32_t, const char*);
-using VoidFunction = void(__cdecl*)();
-using GameNewFunction = void(__cdecl*)(uint32_t);
-using ScoreAddFunction = void(__cdecl*)(int32_t);
-using GameEndOkFunction = int32_t(__cdecl*)();
-using GameSaveFunction = bool(__cdecl*)(const char*);
-using ValGetFunction = int32_t(__cdecl*)(uint32_t, uint32_t);
 
 // The activity fields of a stored 76-byte record.
 struct Activity {
@@ -120,24 +114,15 @@ class HooksTest : public ::testing::Test {
     ASSERT_FALSE(directory_.path().empty());
     std::string copy = wine_test::copyLibraryInto(directory_.path());
     ASSERT_FALSE(copy.empty());
-    library_ = LoadLibraryA(copy.c_str());
-    ASSERT_NE(library_, nullptr);
-    init_ = exportOf<InitFunction>("KVVOvoraInit");
-    fInit_ = exportOf<VoidFunction>("KVVOvoraFInit");
-    gameNew_ = exportOf<GameNewFunction>("KVVOvoraGameNew");
-    scoreAdd_ = exportOf<ScoreAddFunction>("KVVOvoraGameScoreAdd");
-    gameEndOk_ = exportOf<GameEndOkFunction>("KVVOvoraGameEndOk");
-    gameSave_ = exportOf<GameSaveFunction>("KVVOvoraGameSave");
-    valGet_ = exportOf<ValGetFunction>("KVVOvoraValGet");
-    ASSERT_TRUE(init_ && fInit_ && gameNew_ && scoreAdd_ && gameEndOk_ &&
-                gameSave_ && valGet_);
+    library_ = std::make_unique<ruvoreviv::LoadedLibrary>(copy);
+    ASSERT_TRUE(library_->loaded()) << library_->error();
     ASSERT_TRUE(openWindow());
   }
 
   void TearDown() override {
-    if (library_ != nullptr) {
-      fInit_();
-      FreeLibrary(library_);
+    if (library_ != nullptr && library_->loaded()) {
+      library_->finit();
+      library_->unload();
     }
     if (window_ != nullptr) DestroyWindow(window_);
     UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
@@ -146,15 +131,10 @@ class HooksTest : public ::testing::Test {
   // KVVOvoraInit, which starts the path at the cursor, and the trace of the
   // path from the same point.
   void init(uint32_t entriesPerLevel, uint32_t levelCount) {
-    init_(entriesPerLevel, levelCount, "Nobody");
+    library_->init(entriesPerLevel, levelCount, "Nobody");
     GetCursorPos(&tracePoint);
     tracedPath = 0;
     tracing = true;
-  }
-
-  template <typename Function>
-  Function exportOf(const char* name) {
-    return wine_test::exportOf<Function>(library_, name);
   }
 
   // A popup over the middle of the virtual desktop, in the foreground, so
@@ -269,7 +249,7 @@ class HooksTest : public ::testing::Test {
   // The game in progress as KVVOvoraGameSave stores it: the record follows
   // the 12-byte header of the 88-byte file.
   Activity savedActivity() {
-    if (!gameSave_("Input")) return Activity{0, 0, 0, 0, false};
+    if (!library_->gameSave("Input")) return Activity{0, 0, 0, 0, false};
     std::string bytes = readFile(directory_.file("RUvoreViv_Input.sav"));
     if (bytes.size() != kGameFileSize) return Activity{0, 0, 0, 0, false};
     return activityAt(bytes, kCheckedHeaderSize);
@@ -284,22 +264,15 @@ class HooksTest : public ::testing::Test {
 
   static constexpr const char* kClassName = "RUvoreVivInputTest";
   wine_test::ScratchDirectory directory_{"input"};
-  HMODULE library_ = nullptr;
+  std::unique_ptr<ruvoreviv::LoadedLibrary> library_;
   HWND window_ = nullptr;
-  InitFunction init_ = nullptr;
-  VoidFunction fInit_ = nullptr;
-  GameNewFunction gameNew_ = nullptr;
-  ScoreAddFunction scoreAdd_ = nullptr;
-  GameEndOkFunction gameEndOk_ = nullptr;
-  GameSaveFunction gameSave_ = nullptr;
-  ValGetFunction valGet_ = nullptr;
 };
 
 TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
   ASSERT_TRUE(moveTo(400, 350));
   init(10, 3);
-  gameNew_(0);
-  scoreAdd_(25);
+  library_->gameNew(0);
+  library_->scoreAdd(25);
 
   ASSERT_TRUE(leftClick());
   EXPECT_EQ(savedActivity().mouseClickCount, 1u);
@@ -321,8 +294,8 @@ TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
   EXPECT_EQ(savedActivity().mouseClickCount, 5u);
 
   // The game carries its clicks into the table and its file.
-  ASSERT_EQ(gameEndOk_(), 0);
-  EXPECT_EQ(valGet_(0, 0), 25);
+  ASSERT_EQ(library_->gameEndOk(), 0);
+  EXPECT_EQ(library_->valGet(0, 0), 25);
   Activity stored = tableActivity();
   ASSERT_TRUE(stored.read);
   EXPECT_EQ(stored.mouseClickCount, 5u);
@@ -333,7 +306,7 @@ TEST_F(HooksTest, ButtonReleasesCountAsClicks) {
 TEST_F(HooksTest, MovesAddTheirPathLength) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);  // the path starts at the cursor
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(moveTo(303, 296));
   EXPECT_EQ(savedActivity().mousePathLength, tracedPath);
   ASSERT_TRUE(moveTo(350, 296));
@@ -350,7 +323,7 @@ TEST_F(HooksTest, MovesAddTheirPathLength) {
 
 TEST_F(HooksTest, HeldKeyCountsItsRepeats) {
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(holdKey('A', 3));
   EXPECT_EQ(savedActivity().keyboardCount, 3u);
   ASSERT_TRUE(holdKey('B', 0));  // a tap
@@ -359,7 +332,7 @@ TEST_F(HooksTest, HeldKeyCountsItsRepeats) {
 
 TEST_F(HooksTest, PlayTimeRunsFromTheNewGame) {
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   DWORD start = GetTickCount();
   pumpFor(300);
   ASSERT_TRUE(leftClick());
@@ -373,7 +346,7 @@ TEST_F(HooksTest, SecondInitCountsNothingTwice) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);
   init(5, 2);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(moveTo(310, 300));
   ASSERT_TRUE(leftClick());
   ASSERT_TRUE(holdKey('A', 1));
@@ -387,9 +360,9 @@ TEST_F(HooksTest, SecondInitCountsNothingTwice) {
 TEST_F(HooksTest, FInitStopsTheCounting) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(leftClick());
-  fInit_();
+  library_->finit();
   ASSERT_TRUE(moveTo(340, 300));
   ASSERT_TRUE(leftClick());
   ASSERT_TRUE(holdKey('A', 2));
@@ -405,10 +378,9 @@ TEST_F(HooksTest, FInitStopsTheCounting) {
 TEST_F(HooksTest, FreeLibraryWithoutFInitTakesTheHooksAlong) {
   ASSERT_TRUE(moveTo(300, 300));
   init(10, 3);
-  gameNew_(0);
+  library_->gameNew(0);
   ASSERT_TRUE(leftClick());
-  ASSERT_TRUE(FreeLibrary(library_));
-  library_ = nullptr;
+  ASSERT_TRUE(library_->unload());
   ASSERT_EQ(GetModuleHandleA(wine_test::kLibraryName), nullptr);
 
   ASSERT_TRUE(moveTo(320, 310));

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "wine/started_process.h"
+
 namespace {
 
 // The example's layout (examples/click-target/game.h).
@@ -165,8 +167,8 @@ int main(int argc, char** argv) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::string command = "\"" + game + "\"";
-  if (!CreateProcessA(game.c_str(), &command[0], nullptr, nullptr, FALSE, 0,
-                      nullptr, directory.c_str(), &startup, &process)) {
+  if (!wine_test::startProcess(game.c_str(), game.c_str(), command, FALSE,
+                               directory.c_str(), startup, process)) {
     fail("cannot start " + game);
   }
   WaitForInputIdle(process.hProcess, 10000);

@@ -17,6 +17,7 @@
 #include "support/config_pair.h"
 #include "support/current_directory.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 #include "support/upper_hex.h"
 #include "wine/library_under_test.h"
 
@@ -114,48 +115,15 @@ inline std::string pageAddressSeen() {
   return "file://" + unixName(pagePath());
 }
 
-// The exports the page tests call, from one loaded copy of the library.
-struct Library {
-  HMODULE module = nullptr;
-  void(__cdecl* init)(uint32_t, uint32_t, const char*) = nullptr;
-  void(__cdecl* finit)() = nullptr;
-  void(__cdecl* gameNew)(uint32_t) = nullptr;
-  void(__cdecl* scoreAdd)(int32_t) = nullptr;
-  int32_t(__cdecl* gameEndOk)() = nullptr;
-  bool(__cdecl* nameSet)(uint32_t, const char*, uint32_t) = nullptr;
-  void(__cdecl* look)() = nullptr;
-  void(__cdecl* send)() = nullptr;
+// One loaded copy of the library.
+struct Library : ruvoreviv::LoadedLibrary {
+  using LoadedLibrary::LoadedLibrary;
 
-  explicit Library(const std::string& path) {
-    module = LoadLibraryA(path.c_str());
-    if (module == nullptr) return;
-    bind(init, "KVVOvoraInit");
-    bind(finit, "KVVOvoraFInit");
-    bind(gameNew, "KVVOvoraGameNew");
-    bind(scoreAdd, "KVVOvoraGameScoreAdd");
-    bind(gameEndOk, "KVVOvoraGameEndOk");
-    bind(nameSet, "KVVOvoraNameSet");
-    bind(look, "KVVOvoraLook");
-    bind(send, "KVVOvoraSend");
-  }
-  ~Library() {
-    if (module != nullptr) FreeLibrary(module);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-
-  bool loaded() const { return module != nullptr && send != nullptr; }
   // Places one finished game of the level with that score.
   void play(uint32_t level, int32_t score) {
     gameNew(level);
     scoreAdd(score);
     gameEndOk();
-  }
-
- private:
-  template <typename Function>
-  void bind(Function& function, const char* name) {
-    function = wine_test::exportOf<Function>(module, name);
   }
 };
 

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/loaded_library.h"
 #include "support/save_rounds.h"
 #include "support/saved_file_checks.h"
 #include "wine/library_under_test.h"
+#include "wine/started_process.h"
 
 namespace {
 
@@ -79,15 +81,11 @@ struct Worker {
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    BOOL started =
-        CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
-                       nullptr, nullptr, &startup, &process);
-    if (!started) {
-      fprintf(stderr, "cannot start save_worker_win: error %lu\n",
-              GetLastError());
-    }
+    bool started =
+        wine_test::startProcess("save_worker_win", nullptr, commandLine, TRUE,
+                                nullptr, startup, process);
     CloseHandle(writeEnd);
-    return started != 0;
+    return started;
   }
 
   // Reads what is there; with untilReady, waits for "ready" or the end.
@@ -170,15 +168,10 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
 
   // The library itself reads too, with its own share mode: it waits out the
   // moment a writer still holds the file it has just moved into place, and
-  // never starts from a fresh table. It is left loaded: its unload would
-  // write the table once more.
-  HMODULE reading = LoadLibraryA(library.c_str());
-  ASSERT_NE(reading, nullptr);
-  auto init =
-      wine_test::exportOf<void(__cdecl*)(uint32_t, uint32_t, const char*)>(
-          reading, "KVVOvoraInit");
-  auto nameGet = wine_test::exportOf<const char*(__cdecl*)(uint32_t, uint32_t)>(
-      reading, "KVVOvoraNameGet");
+  // never starts from a fresh table. It stays loaded until the checks are
+  // done: its unload writes the table once more.
+  ruvoreviv::LoadedLibrary reading(library);
+  ASSERT_TRUE(reading.loaded()) << reading.error();
   unsigned libraryReads = 0, freshTables = 0;
 
   Worker first, second;
@@ -190,9 +183,9 @@ TEST(ConcurrentSaves, TwoWritersAndAReaderSeeOnlyWholeFiles) {
     reader.table(readShared(directory.file(kTable)));
     reader.game(readShared(game));
     if (poll % 4 == 0) {
-      init(100, 10, "Fresh");
+      reading.init(100, 10, "Fresh");
       ++libraryReads;
-      if (strcmp(nameGet(0, 0), "Fresh") == 0) ++freshTables;
+      if (strcmp(reading.nameGet(0, 0), "Fresh") == 0) ++freshTables;
     }
     first.collect();
     second.collect();

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "support/loaded_library.h"
 #include "support/save_rounds.h"
 
 namespace {
@@ -21,16 +22,6 @@ void say(const char* text) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text,
             static_cast<DWORD>(strlen(text)), &written, nullptr);
-}
-
-template <typename Function>
-Function bound(HMODULE library, const char* name) {
-  FARPROC found = GetProcAddress(library, name);
-  if (found == nullptr) {
-    fprintf(stderr, "save_worker_win: no export %s\n", name);
-    ExitProcess(2);
-  }
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
 }
 
 }  // namespace
@@ -43,19 +34,13 @@ int main(int argc, char** argv) {
             "<entries> <levels> <player>\n");
     return 2;
   }
-  HMODULE library = LoadLibraryA(argv[1]);
-  if (library == nullptr) {
-    fprintf(stderr, "save_worker_win: cannot load %s (%lu)\n", argv[1],
-            GetLastError());
+  ruvoreviv::LoadedLibrary library(argv[1]);
+  if (!library.loaded()) {
+    fprintf(stderr, "save_worker_win: cannot load %s (%s)\n", argv[1],
+            library.error().c_str());
     return 2;
   }
-  ruvoreviv::SaveExports exports{
-      bound<decltype(&KVVOvoraInit)>(library, "KVVOvoraInit"),
-      bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet"),
-      bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew"),
-      bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd"),
-      bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave")};
-  ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
+  ruvoreviv::runSaveRounds(library, ruvoreviv::saveRoundsOf(argv + 3), say);
   TerminateProcess(GetCurrentProcess(), 0);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/saved_file_checks.h"
@@ -61,6 +63,9 @@ struct Worker {
   std::string pending;
   std::vector<std::string> lines;
   int status = 0;
+  // Where another user runs its copy of save_worker; removed with the
+  // worker.
+  std::string copyFolder;
 
   Worker() = default;
   Worker(const Worker&) = delete;
@@ -71,6 +76,29 @@ struct Worker {
       waitpid(pid, nullptr, 0);
     }
     if (output >= 0) close(output);
+    std::error_code ignored;
+    if (!copyFolder.empty()) std::filesystem::remove_all(copyFolder, ignored);
+  }
+
+  // The program to start: the build's own, or for another user a copy in a
+  // folder of root's that the user can enter, since the build tree may lie
+  // where only root can reach (a clone in a home folder of mode 0700).
+  // Empty when the copy cannot be made.
+  std::string program(const struct passwd* user) {
+    if (user == nullptr) return RUVOREVIV_SAVE_WORKER;
+    std::error_code error;
+    std::string folder =
+        (std::filesystem::temp_directory_path(error) / "save_worker-XXXXXX")
+            .string();
+    if (error || mkdtemp(folder.data()) == nullptr) return "";
+    copyFolder = folder;
+    std::string copy = folder + "/save_worker";
+    if (chmod(folder.c_str(), 0755) != 0 ||
+        !std::filesystem::copy_file(RUVOREVIV_SAVE_WORKER, copy, error) ||
+        chmod(copy.c_str(), 0755) != 0) {
+      return "";
+    }
+    return copy;
   }
 
   // Starts save_worker with the arguments; with a user, as that user (the
@@ -78,9 +106,11 @@ struct Worker {
   bool start(const std::vector<std::string>& arguments,
              const struct passwd* user = nullptr,
              const std::string& directory = "") {
+    std::string path = program(user);
+    if (path.empty()) return false;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
-    std::vector<std::string> all{RUVOREVIV_SAVE_WORKER};
+    std::vector<std::string> all{path};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all) argv.push_back(argument.data());

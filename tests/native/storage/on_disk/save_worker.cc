@@ -15,7 +15,6 @@
 //
 // It ends with _exit, so that the library's unload handling writes nothing
 // that the lines do not report.
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +22,7 @@
 
 #include <string>
 
-#include "ruvoreviv.h"
+#include "support/loaded_library.h"
 #include "support/save_rounds.h"
 
 namespace {
@@ -38,16 +37,6 @@ void say(const char* text) {
   }
 }
 
-template <typename Function>
-Function bound(void* library, const char* name) {
-  void* symbol = dlsym(library, name);
-  if (symbol == nullptr) {
-    fprintf(stderr, "save_worker: no export %s\n", name);
-    _exit(2);
-  }
-  return reinterpret_cast<Function>(symbol);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,38 +44,27 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: save_worker <library> saves|load|look|play ...\n");
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    fprintf(stderr, "save_worker: %s\n", dlerror());
+  ruvoreviv::LoadedLibrary library(argv[1]);
+  if (!library.loaded()) {
+    fprintf(stderr, "save_worker: %s\n", library.error().c_str());
     return 2;
   }
-  auto init = bound<decltype(&KVVOvoraInit)>(library, "KVVOvoraInit");
   std::string command = argv[2];
   char line[64];
 
   if (command == "saves" && argc == 3 + ruvoreviv::kSaveRoundArguments) {
-    ruvoreviv::SaveExports exports{
-        init, bound<decltype(&KVVOvoraNameSet)>(library, "KVVOvoraNameSet"),
-        bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew"),
-        bound<decltype(&KVVOvoraGameScoreAdd)>(library, "KVVOvoraGameScoreAdd"),
-        bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave")};
-    ruvoreviv::runSaveRounds(exports, ruvoreviv::saveRoundsOf(argv + 3), say);
+    ruvoreviv::runSaveRounds(library, ruvoreviv::saveRoundsOf(argv + 3), say);
   } else if (command == "load" && argc == 4) {
-    auto gameLoad =
-        bound<decltype(&KVVOvoraGameLoad)>(library, "KVVOvoraGameLoad");
-    auto scoreGet =
-        bound<decltype(&KVVOvoraGameScoreGet)>(library, "KVVOvoraGameScoreGet");
-    init(10, 3, "Fresh");
+    library.init(10, 3, "Fresh");
     say("ready\n");
-    bool loaded = gameLoad(0, argv[3]);
+    bool loaded = library.gameLoad(0, argv[3]);
     snprintf(line, sizeof line, "loaded %d %d\n", loaded ? 1 : 0,
-             static_cast<int>(scoreGet()));
+             static_cast<int>(library.scoreGet()));
     say(line);
   } else if (command == "look" && argc == 3) {
-    auto look = bound<decltype(&KVVOvoraLook)>(library, "KVVOvoraLook");
-    init(10, 3, "Fresh");
+    library.init(10, 3, "Fresh");
     say("ready\n");
-    look();
+    library.look();
     say("looked\n");
   } else if (command == "play" && argc == 5) {
     auto gameNew =

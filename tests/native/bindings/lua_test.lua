@@ -1,0 +1,158 @@
+-- The Lua module against the real Linux library, run by LuaJIT in a folder
+-- of its own: first every export through the FFI declarations, then the
+-- same session through the module's functions over the table the first
+-- part left. Prints "ok", or the failed checks and exits 1.
+-- bindings_session.cmake then reads the table this leaves with
+-- `ruvoreviv show --json`.
+--
+--   luajit lua_test.lua <folder of ruvoreviv.lua> <full path of the library>
+package.path = arg[1] .. "/?.lua;" .. package.path
+local ruvoreviv = require("ruvoreviv")
+local ffi = require("ffi")
+
+local failures = 0
+local function same(expected, actual, what)
+  if expected ~= actual then
+    io.stderr:write(("FAILED: %s: expected [%s], got [%s]\n"):format(
+      what, tostring(expected), tostring(actual)))
+    failures = failures + 1
+  end
+end
+local function fails(call, pattern, what)
+  local ok, message = pcall(call)
+  if ok then
+    same("an error", "none", what)
+  elseif not tostring(message):find(pattern) then
+    same(pattern, message, what)
+  end
+end
+
+local scores = ruvoreviv.load(arg[2])
+local C = scores.library
+local function text(pointer) return ffi.string(pointer) end
+
+-- Every export as declared, results as the header gives them.
+same(false, C.KVVOvoraClear(nil), "Clear before Init")
+same("", text(C.KVVOvoraLastNameGet()), "last name before Init")
+C.KVVOvoraInit(0, 0, nil)
+same(1, C.KVVOvoraVOvoraNumbGet(), "0 entries count as 1")
+same(1, C.KVVOvoraComplNumbGet(), "0 levels count as 1")
+C.KVVOvoraInit(4, 3, "Nobody")
+same(4, C.KVVOvoraVOvoraNumbGet(), "VOvoraNumbGet")
+same(3, C.KVVOvoraComplNumbGet(), "ComplNumbGet")
+same("Nobody", text(C.KVVOvoraNameGet(3, 2)), "last entry")
+same("", text(C.KVVOvoraNameGet(4, 0)), "index past the level")
+same(0, C.KVVOvoraValGet(0, 3), "level past the table")
+same(false, C.KVVOvoraNameSet(4, "X", 0), "NameSet out of range")
+same(true, C.KVVOvoraNameSet(0, "Ann", 2), "NameSet")
+same(true, C.KVVOvoraClear("Nobody"), "Clear")
+same("Nobody", text(C.KVVOvoraNameGet(0, 2)), "name cleared")
+same("Ann", text(C.KVVOvoraLastNameGet()), "Clear keeps the last name")
+C.KVVOvoraGameNew(2)
+C.KVVOvoraGameScoreAdd(40)
+C.KVVOvoraGameScoreAdd(-50)
+same(0, C.KVVOvoraGameScoreGet(), "score clamped at 0")
+C.KVVOvoraGameScoreAdd(70)
+C.KVVOvoraMouseEventAdd(0, 0, false)
+C.KVVOvoraMouseEventAdd(5, 0, true)
+C.KVVOvoraKeyDownAdd(false)
+C.KVVOvoraKeyDownAdd(true)
+same(true, C.KVVOvoraGameSave("Ann"), "GameSave")
+C.KVVOvoraGameNew(0)
+same(false, C.KVVOvoraGameLoad(1, "Nobody here"), "GameLoad of no game")
+same(true, C.KVVOvoraGameLoad(0, "Ann"), "GameLoad")
+same(70, C.KVVOvoraGameScoreGet(), "the loaded game")
+same(0, C.KVVOvoraGameEndOk(), "GameEndOk")
+same(70, C.KVVOvoraValGet(0, 2), "the placed game")
+-- Without RUvoreViv.ini both say so on standard error and open nothing.
+C.KVVOvoraLook()
+C.KVVOvoraSend()
+C.KVVOvoraFInit()
+same(0, C.KVVOvoraComplNumbGet(), "levels after FInit")
+
+-- The module's functions over the table left above.
+same(true, scores.init(4, 3, "Nobody"), "init")
+same(70, scores.score(2, 0), "the first part's game, read back")
+same("Ann", scores.name(2, 0), "its name")
+same("Ann", scores.last_name(), "the last name, read back")
+
+local names = {
+  {"Zoé", "Zoé"}, {"Straße", "Straße"}, {"€ 5", "€ 5"},
+  {"Łukasz 中", "?ukasz ?"}, {"a😀b", "a?b"}, {"", ""},
+  -- Bytes that are not UTF-8: a lone continuation, a cut sequence, an
+  -- overlong form, an encoded surrogate.
+  {"a\128b\226\130", "a?b??"}, {"\192\175\237\160\128", "?????"},
+  {("0123456789"):rep(4), ("0123456789"):rep(3) .. "01"},
+  {("0123456789"):rep(3) .. "0€€", ("0123456789"):rep(3) .. "0€"},
+  {"\194\129\194\141\194\143\194\144\194\157", "\194\129\194\141\194\143\194\144\194\157"},
+  {"\194\128\194\159", "??"},
+}
+for i, case in ipairs(names) do
+  same(true, scores.set_name(0, 0, case[1]), "set_name " .. i)
+  same(case[2], scores.name(0, 0), "name " .. i)
+  same(case[2], scores.last_name(), "last_name " .. i)
+end
+scores.set_name(0, 1, "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
+scores.set_name(1, 3, nil)
+same("", scores.name(1, 3), "a nil name")
+
+-- A name read is a copy: it stays while the entry moves down.
+local before = scores.name(2, 0)
+scores.new_game(2)
+scores.add_score(250)
+scores.add_score(50)
+scores.pointer_event(10, 10, false)
+scores.pointer_event(20, 10, true)
+scores.pointer_event(20, 30, true)
+scores.key_down(false)
+scores.key_down(true)
+same(300, scores.game_score(), "game_score")
+same(0, scores.end_game(), "end_game at the top")
+same("Ann", before, "a name read before")
+same("Ann", scores.name(2, 1), "the entry moved down")
+same(true, scores.set_name(2, 0, "Zoé ß €"), "set_name")
+
+for _ = 1, 4 do
+  scores.new_game(1)
+  scores.add_score(10)
+  same(0, scores.end_game(), "a game of 10, ties to the newcomer")
+end
+scores.new_game(1)
+scores.add_score(5)
+same(ruvoreviv.NOT_PLACED, scores.end_game(), "a full level beats it")
+scores.set_name(1, 0, ("0123456789"):rep(4))
+
+scores.new_game(0)
+scores.add_score(9)
+same(true, scores.save_game("Zoé"), "save_game")
+same(true, io.open("RUvoreViv_Zo_.sav") ~= nil, "the saved game's file")
+scores.new_game(0)
+same(true, scores.load_game(1, "Zoé"), "load_game")
+same(9, scores.game_score(), "the loaded score")
+same(false, scores.load_game(1, "nobody"), "load_game of no game")
+same(0, scores.game_score(), "the new game instead")
+
+local outOfRange = {
+  function() scores.score(-1, 0) end, function() scores.score(3, 0) end,
+  function() scores.score(0, -1) end, function() scores.score(0, 4) end,
+  function() scores.score(0, 0.5) end, function() scores.name(0, 4) end,
+  function() scores.set_name(0, 4, "x") end, function() scores.new_game(3) end,
+  function() scores.load_game(-1, "x") end, function() scores.score("0", 0) end,
+}
+for i, call in ipairs(outOfRange) do
+  fails(call, "lies outside", "out of range " .. i)
+end
+same("Nobody", scores.name(0, 3), "no change by a refused call")
+
+scores.open_look_page()
+scores.open_send_page()
+scores.finit()
+same(0, scores.entries_per_level(), "finit ends the table")
+
+same(false, scores.init(100000, 100000), "a table too large")
+same(true, scores.init(4, 3), "the table again, after a refused one")
+same("Zoé ß €", scores.name(2, 0), "its entry")
+scores.finit()
+
+if failures > 0 then os.exit(1) end
+print("ok")
