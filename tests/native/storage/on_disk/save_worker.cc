@@ -67,15 +67,12 @@ int main(int argc, char** argv) {
     library.look();
     say("looked\n");
   } else if (command == "play" && argc == 5) {
-    auto gameNew =
-        bound<decltype(&KVVOvoraGameNew)>(library, "KVVOvoraGameNew");
-    auto gameSave =
-        bound<decltype(&KVVOvoraGameSave)>(library, "KVVOvoraGameSave");
-    init(10, 3, "Fresh");
+    library.init(10, 3, "Fresh");
     say("ready\n");
-    gameNew(0);
+    library.gameNew(0);
     usleep(static_cast<useconds_t>(atoi(argv[3])) * 1000);
-    snprintf(line, sizeof line, "played %d\n", gameSave(argv[4]) ? 1 : 0);
+    snprintf(line, sizeof line, "played %d\n",
+             library.gameSave(argv[4]) ? 1 : 0);
     say(line);
   } else {
     fprintf(stderr, "save_worker: unknown command or arguments\n");
