@@ -19,6 +19,64 @@ bool isReadOnly(const char* path) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// What a killed writer left at the temporary name, or what stands there,
+// refuses CREATE_ALWAYS with ERROR_ACCESS_DENIED just as a folder that
+// takes no new file does: a read-only, hidden or system leftover, a file
+// still being deleted, a folder. Only when nothing is there does the folder
+// itself refuse. Otherwise the leftover's attributes are cleared, an empty
+// folder is removed, and a file being deleted is waited for; what stays
+// fails as itself, never as a refusing folder.
+//
+// 0 when the name may be tried again at once, else the reason it stays
+// blocked; folderRefuses is set when nothing is at the name.
+DWORD clearTemporary(const char* temporary, bool* folderRefuses) {
+  *folderRefuses = false;
+  DWORD attributes = GetFileAttributesA(temporary);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    *folderRefuses =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return error;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return RemoveDirectoryA(temporary) ? 0 : GetLastError();
+  }
+  constexpr DWORD kInTheWay =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if ((attributes & kInTheWay) != 0) {
+    return SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL)
+               ? 0
+               : GetLastError();
+  }
+  return ERROR_ACCESS_DENIED;
+}
+
+// The target's attributes and access list, given to the file that is to
+// replace it, so that the move keeps what the target carried (hidden, an
+// access list opened up to the players). ReplaceFile would do the same but
+// needs the replacement closed, and that would let another writer empty it
+// before the move. Best effort: the file's content does not depend on it.
+void carryOverAttributes(const char* target, const char* temporary) {
+  constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE |
+                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & kCarried) != 0) {
+    SetFileAttributesA(temporary, attributes & kCarried);
+  }
+  DWORD needed = 0;
+  GetFileSecurityA(target, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return;
+  void* descriptor = HeapAlloc(GetProcessHeap(), 0, needed);
+  if (descriptor == nullptr) return;
+  if (GetFileSecurityA(target, DACL_SECURITY_INFORMATION, descriptor, needed,
+                       &needed)) {
+    SetFileSecurityA(temporary, DACL_SECURITY_INFORMATION, descriptor);
+  }
+  HeapFree(GetProcessHeap(), 0, descriptor);
+}
+
 }  // namespace
 
 // A writer holds the file it has just moved into place until it closes it,
@@ -102,68 +160,6 @@ PlatformResult SystemFiles::writeFile(FileHandle file, const void* bytes,
   return written == count ? kSucceeded
                           : failure(PlatformCall::WriteFile, ERROR_DISK_FULL);
 }
-
-namespace {
-
-// What a killed writer left at the temporary name, or what stands there,
-// refuses CREATE_ALWAYS with ERROR_ACCESS_DENIED just as a folder that
-// takes no new file does: a read-only, hidden or system leftover, a file
-// still being deleted, a folder. Only when nothing is there does the folder
-// itself refuse. Otherwise the leftover's attributes are cleared, an empty
-// folder is removed, and a file being deleted is waited for; what stays
-// fails as itself, never as a refusing folder.
-//
-// 0 when the name may be tried again at once, else the reason it stays
-// blocked; folderRefuses is set when nothing is at the name.
-DWORD clearTemporary(const char* temporary, bool* folderRefuses) {
-  *folderRefuses = false;
-  DWORD attributes = GetFileAttributesA(temporary);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    *folderRefuses =
-        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return error;
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return RemoveDirectoryA(temporary) ? 0 : GetLastError();
-  }
-  constexpr DWORD kInTheWay =
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  if ((attributes & kInTheWay) != 0) {
-    return SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL)
-               ? 0
-               : GetLastError();
-  }
-  return ERROR_ACCESS_DENIED;
-}
-
-// The target's attributes and access list, given to the file that is to
-// replace it, so that the move keeps what the target carried (hidden, an
-// access list opened up to the players). ReplaceFile would do the same but
-// needs the replacement closed, and that would let another writer empty it
-// before the move. Best effort: the file's content does not depend on it.
-void carryOverAttributes(const char* target, const char* temporary) {
-  constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                             FILE_ATTRIBUTE_ARCHIVE |
-                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  DWORD attributes = GetFileAttributesA(target);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if ((attributes & kCarried) != 0) {
-    SetFileAttributesA(temporary, attributes & kCarried);
-  }
-  DWORD needed = 0;
-  GetFileSecurityA(target, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-  if (needed == 0) return;
-  void* descriptor = HeapAlloc(GetProcessHeap(), 0, needed);
-  if (descriptor == nullptr) return;
-  if (GetFileSecurityA(target, DACL_SECURITY_INFORMATION, descriptor, needed,
-                       &needed)) {
-    SetFileSecurityA(temporary, DACL_SECURITY_INFORMATION, descriptor);
-  }
-  HeapFree(GetProcessHeap(), 0, descriptor);
-}
-
-}  // namespace
 
 // One handle from creation to replace: it admits readers and the move of
 // the file by name, but no other writer, so a second process saving the
