@@ -12,8 +12,10 @@
  *   On Windows the library's mouse and keyboard hooks run on that thread,
  *   inside its message retrieval, and share the game in progress with the
  *   functions without a lock. The library starts no threads of its own.
- * - Strings are zero-terminated 8-bit text (the ANSI code page on Windows).
- *   Names are kept to 32 bytes; longer ones are cut.
+ * - Strings are zero-terminated 8-bit text: on Windows in the ANSI code
+ *   page; on Linux the library converts nothing and gives back the bytes it
+ *   was given (so UTF-8 stays UTF-8), while its pages declare windows-1252,
+ *   as on Windows. Names are kept to 32 bytes; longer ones are cut.
  * - Levels and indexes are unsigned and count from 0; a negative one is
  *   out of range. Index 0 of a level is its best entry.
  * - bool is one byte, non-zero for true. No function raises an exception,
@@ -168,6 +170,37 @@ RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraLook(void);
  * first. */
 RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraSend(void);
 
+/* ---- Function types, for loading the library at run time --------------- */
+
+/* A game that loads the library (LoadLibraryA and GetProcAddress, or dlopen
+ * and dlsym) instead of linking it types each function's address with
+ * these: KVVOvoraInit_fn points to KVVOvoraInit, and so on, with the
+ * calling convention above. */
+typedef void(RUVOREVIV_CALL* KVVOvoraInit_fn)(uint32_t entriesPerLevel,
+                                              uint32_t levelCount,
+                                              const char* defaultName);
+typedef void(RUVOREVIV_CALL* KVVOvoraFInit_fn)(void);
+typedef uint32_t(RUVOREVIV_CALL* KVVOvoraVOvoraNumbGet_fn)(void);
+typedef uint32_t(RUVOREVIV_CALL* KVVOvoraComplNumbGet_fn)(void);
+typedef int32_t(RUVOREVIV_CALL* KVVOvoraValGet_fn)(uint32_t index,
+                                                   uint32_t level);
+typedef const char*(RUVOREVIV_CALL* KVVOvoraNameGet_fn)(uint32_t index,
+                                                        uint32_t level);
+typedef bool(RUVOREVIV_CALL* KVVOvoraNameSet_fn)(uint32_t index,
+                                                 const char* name,
+                                                 uint32_t level);
+typedef const char*(RUVOREVIV_CALL* KVVOvoraLastNameGet_fn)(void);
+typedef bool(RUVOREVIV_CALL* KVVOvoraClear_fn)(const char* defaultName);
+typedef void(RUVOREVIV_CALL* KVVOvoraGameNew_fn)(uint32_t level);
+typedef void(RUVOREVIV_CALL* KVVOvoraGameScoreAdd_fn)(int32_t delta);
+typedef int32_t(RUVOREVIV_CALL* KVVOvoraGameScoreGet_fn)(void);
+typedef bool(RUVOREVIV_CALL* KVVOvoraGameSave_fn)(const char* playerName);
+typedef bool(RUVOREVIV_CALL* KVVOvoraGameLoad_fn)(uint32_t level,
+                                                  const char* playerName);
+typedef int32_t(RUVOREVIV_CALL* KVVOvoraGameEndOk_fn)(void);
+typedef void(RUVOREVIV_CALL* KVVOvoraLook_fn)(void);
+typedef void(RUVOREVIV_CALL* KVVOvoraSend_fn)(void);
+
 #if !defined(_WIN32)
 /* ---- Input (Linux only) ------------------------------------------------ */
 
@@ -186,6 +219,10 @@ RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraMouseEventAdd(int32_t x, int32_t y,
  * (auto-repeat). A repeat counts a keyboard message and brings the play
  * time up to date; the first press of a key counts nothing. */
 RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraKeyDownAdd(bool repeat);
+
+typedef void(RUVOREVIV_CALL* KVVOvoraMouseEventAdd_fn)(int32_t x, int32_t y,
+                                                       bool buttonRelease);
+typedef void(RUVOREVIV_CALL* KVVOvoraKeyDownAdd_fn)(bool repeat);
 #endif
 
 #if defined(__cplusplus)

@@ -103,14 +103,25 @@ windows_stage() {
 stage_win32() { windows_stage win32; }
 stage_win64() { windows_stage win64; }
 
+kit_symbols() {
+  cmake --build "$1" --target symbols
+  mkdir -p "$packages"
+  cp "$1"/RUvoreViv-*-symbols.* "$packages/"
+}
+
 stage_kit() {
   configure_release
   cmake --build build/release -j"$jobs"
+  # Each kit's symbols beside it, made first, so that the kit packs the
+  # very binaries whose debug files they are; and the source archive.
+  kit_symbols build/release
   cpack --config build/release/CPackConfig.cmake -B "$packages"
+  cpack --config build/release/CPackSourceConfig.cmake -B "$packages"
   local arch
   for arch in win32 win64; do
     configure_windows "$arch"
     cmake --build "build/$arch" -j"$jobs"
+    kit_symbols "build/$arch"
     cpack --config "build/$arch/CPackConfig.cmake" -B "$packages"
   done
   # The Unity package: the C# binding with the three builds' libraries.

@@ -19,13 +19,13 @@ namespace {
 const char kEmptyText[] = "";
 
 // The hook procedures: the counting and the state are inline, and the
-// clock is read only for a message that counts.
-void keyboardProcedure(uint32_t, uint32_t flags) {
-  countKeyboardMessage(libraryState().game, flags, CurrentTickCount{});
+// clock is read only for an event that counts.
+void keyboardProcedure(bool repeat) {
+  countKeyEvent(libraryState().game, repeat, CurrentTickCount{});
 }
 
-void mouseProcedure(uint32_t message, int32_t x, int32_t y) {
-  countMouseMessage(libraryState().game, message, x, y, CurrentTickCount{});
+void mouseProcedure(int32_t x, int32_t y, bool buttonRelease) {
+  countMouseEvent(libraryState().game, x, y, buttonRelease, CurrentTickCount{});
 }
 
 bool haveDirectory(const LibraryState& state) {
@@ -44,26 +44,26 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
   // The user name of the next placed game; one that does not fit leaves it
   // empty.
   char user[kNameSize];
-  if (!system.userName(user)) user[0] = '\0';
+  if (!system.host->userName(user)) user[0] = '\0';
   user[kNameSize - 1] = '\0';
   // Without a directory there is no file: loadTable gets only the name, and
   // the game's directory is not the library's.
   if (allocate(state.table, entriesPerLevel, levelCount, user)) {
     if (haveDirectory(state)) {
-      loadTable(system.files(), state.libraryDirectory, state.table,
-                kTableFileName, defaultName, system.tickCount());
+      loadTable(*system.files, state.libraryDirectory, state.table,
+                kTableFileName, defaultName, system.host->tickCount());
     } else {
-      clearAll(state.table, defaultName, system.tickCount());
+      clearAll(state.table, defaultName, system.host->tickCount());
     }
   }
   if (state.keyboardHook == 0) {
-    state.keyboardHook = system.installKeyboardHook(keyboardProcedure);
+    state.keyboardHook = system.input->watchKeyboard(keyboardProcedure);
   }
   if (state.mouseHook == 0) {
-    state.mouseHook = system.installMouseHook(mouseProcedure);
+    state.mouseHook = system.input->watchMouse(mouseProcedure);
   }
-  state.game.lastCursorPos = system.cursorPosition();
-  state.game.tickBase = system.tickCount();
+  state.game.lastCursorPos = system.input->cursorPosition();
+  state.game.tickBase = system.host->tickCount();
 }
 
 void KVVOvoraFInit() {
@@ -78,7 +78,7 @@ bool KVVOvoraClear(const char* defaultName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
   if (state.table.grid == nullptr) return false;
-  clearAll(state.table, defaultName, system.tickCount());
+  clearAll(state.table, defaultName, system.host->tickCount());
   return writeTable(state, system);
 }
 
@@ -110,7 +110,7 @@ const char* KVVOvoraLastNameGet() { return libraryState().table.lastName; }
 
 void KVVOvoraGameNew(uint32_t level) {
   CurrentGame& game = libraryState().game;
-  uint32_t now = platform().tickCount();
+  uint32_t now = platform().host->tickCount();
   game.tickBase = now;
   reset(game.record, level, nullptr, now);
 }
@@ -124,24 +124,24 @@ int32_t KVVOvoraGameScoreGet() { return value(libraryState().game.record); }
 bool KVVOvoraGameSave(const char* playerName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
-  accumulatePlayTime(state.game, system.tickCount());
+  accumulatePlayTime(state.game, system.host->tickCount());
   if (!haveDirectory(state)) return false;
   char fileName[kPathSize];
   gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
-  return writeGameFile(system.files(), state.libraryDirectory,
-                       state.game.record, fileName)
+  return writeGameFile(*system.files, state.libraryDirectory, state.game.record,
+                       fileName)
       .ok;
 }
 
 bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
-  uint32_t now = system.tickCount();
+  uint32_t now = system.host->tickCount();
   state.game.tickBase = now;
   char fileName[kPathSize];
   gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
   if (haveDirectory(state) &&
-      readGameFile(system.files(), state.libraryDirectory, state.game.record,
+      readGameFile(*system.files, state.libraryDirectory, state.game.record,
                    fileName)
           .ok) {
     return true;
@@ -155,9 +155,9 @@ bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
 int32_t KVVOvoraGameEndOk() {
   Platform& system = platform();
   LibraryState& state = libraryState();
-  accumulatePlayTime(state.game, system.tickCount());
+  accumulatePlayTime(state.game, system.host->tickCount());
   int32_t position =
-      place(state.table, state.game.record, system.systemTimeUtc());
+      place(state.table, state.game.record, system.host->systemTimeUtc());
   writeTable(state, system);
   return position;
 }

@@ -4,18 +4,6 @@
 #include "platform/platform.h"
 #include "scores/input_activity.h"
 
-namespace ruvoreviv {
-namespace {
-
-// The messages and keystroke flags a hook would see for the same events.
-constexpr uint32_t kMouseMove = 0x0200;
-constexpr uint32_t kLeftButtonUp = 0x0202;
-constexpr uint32_t kFirstKeyDown = 0x00000001;
-constexpr uint32_t kRepeatedKeyDown = 0x40000001;
-
-}  // namespace
-}  // namespace ruvoreviv
-
 void KVVOvoraMouseEventAdd(int32_t x, int32_t y, bool buttonRelease) {
   using namespace ruvoreviv;
   LibraryState& state = libraryState();
@@ -30,13 +18,10 @@ void KVVOvoraMouseEventAdd(int32_t x, int32_t y, bool buttonRelease) {
   }
   state.reportedPosition = Point{x, y};
   state.positionReported = true;
-  countMouseMessage(game, buttonRelease ? kLeftButtonUp : kMouseMove, x, y,
-                    CurrentTickCount{});
+  countMouseEvent(game, x, y, buttonRelease, CurrentTickCount{});
 }
 
 void KVVOvoraKeyDownAdd(bool repeat) {
   using namespace ruvoreviv;
-  countKeyboardMessage(libraryState().game,
-                       repeat ? kRepeatedKeyDown : kFirstKeyDown,
-                       CurrentTickCount{});
+  countKeyEvent(libraryState().game, repeat, CurrentTickCount{});
 }

@@ -11,7 +11,9 @@ void onLibraryLoad() {
   // A module file name that does not fit leaves the directory empty, and
   // every file operation then fails instead of writing somewhere else.
   char* directory = libraryState().libraryDirectory;
-  if (!platform().libraryFileName(directory, kPathSize)) directory[0] = '\0';
+  if (!platform().host->libraryFileName(directory, kPathSize)) {
+    directory[0] = '\0';
+  }
   stripFileName(directory);
 }
 

@@ -10,18 +10,18 @@ LibraryState processState;
 
 bool writeTable(LibraryState& state, Platform& platform) {
   if (state.libraryDirectory[0] == '\0') return false;
-  return writeTableFile(platform.files(), state.libraryDirectory, state.table,
+  return writeTableFile(*platform.files, state.libraryDirectory, state.table,
                         kTableFileName)
       .ok;
 }
 
 void removeHooks(LibraryState& state, Platform& platform) {
   if (state.keyboardHook != 0) {
-    platform.removeHook(state.keyboardHook);
+    platform.input->removeHook(state.keyboardHook);
     state.keyboardHook = 0;
   }
   if (state.mouseHook != 0) {
-    platform.removeHook(state.mouseHook);
+    platform.input->removeHook(state.mouseHook);
     state.mouseHook = 0;
   }
 }

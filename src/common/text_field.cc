@@ -3,11 +3,6 @@
 #include <string.h>
 
 namespace ruvoreviv {
-namespace {
-
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-}  // namespace
 
 void copyField(char* field, uint32_t width, const char* text) {
   uint32_t length = text == nullptr ? 0 : fieldLength(text, width);
@@ -50,7 +45,10 @@ bool copyText(char* out, uint32_t size, const char* text) {
 
 bool equalsIgnoringCase(const char* a, const char* b, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    if (foldAscii(static_cast<unsigned char>(a[i])) !=
+        foldAscii(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
     if (a[i] == '\0') return true;
   }
   return true;

@@ -22,6 +22,13 @@ bool joinPath(char* out, uint32_t size, const char* directory, char separator,
 // Copies a terminated text into out; false (out empty) when it does not fit.
 bool copyText(char* out, uint32_t size, const char* text);
 
+// An ASCII capital as its small letter; every other character or code
+// unit as it is. The one case fold of the library: its comparisons ignore
+// the case of ASCII letters only.
+constexpr uint32_t foldAscii(uint32_t c) {
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
 // Compares at most count characters, or up to the end of both texts,
 // folding ASCII letters only.
 bool equalsIgnoringCase(const char* a, const char* b, uint32_t count);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "common/byte_buffer.h"
+#include "common/text_field.h"
 
 namespace ruvoreviv {
 namespace {
@@ -25,10 +26,6 @@ enum class State {
 // aligned.
 uint32_t unitAt(const uint8_t* text, uint32_t i) {
   return text[2 * i] | static_cast<uint32_t>(text[2 * i + 1]) << 8;
-}
-
-uint32_t foldAscii(uint32_t unit) {
-  return unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit;
 }
 
 bool isWhiteSpace(uint32_t unit) {
@@ -107,7 +104,7 @@ bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage) {
   return true;
 }
 
-void decodeConfigText(Platform& platform, const uint8_t* text, uint32_t length,
+void decodeConfigText(Host& host, const uint8_t* text, uint32_t length,
                       DecodedText& out) {
   free(out.owned);
   out.owned = nullptr;
@@ -120,22 +117,22 @@ void decodeConfigText(Platform& platform, const uint8_t* text, uint32_t length,
   uint32_t codePage;
   uint32_t count = length / 2 - 1;
   if (!configCodePage(text, length, &codePage) || count == 0) return;
-  // Mapped views and heap blocks are aligned, so the units after the mark
-  // are too.
+  // The file's bytes are a heap block of their own, so the units after
+  // the mark are aligned.
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text + 2);
-  uint32_t size = platform.wideToMultiByte(codePage, units, count, nullptr, 0);
+  uint32_t size = host.convertConfigText(codePage, units, count, nullptr, 0);
   if (size == 0) return;
   out.owned = static_cast<uint8_t*>(malloc(size));
   if (out.owned == nullptr) return;
-  out.length = platform.wideToMultiByte(
-      codePage, units, count, reinterpret_cast<char*>(out.owned), size);
+  out.length = host.convertConfigText(codePage, units, count,
+                                      reinterpret_cast<char*>(out.owned), size);
   out.bytes = out.owned;
 }
 
 void ConfigReader::parse(const uint8_t* input, uint32_t inputLength,
                          PairHandler handler, void* context) {
   DecodedText decoded;
-  decodeConfigText(platform_, input, inputLength, decoded);
+  decodeConfigText(host_, input, inputLength, decoded);
   const uint8_t* text = decoded.bytes;
   const uint32_t length = decoded.length;
 

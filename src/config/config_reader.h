@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "platform/host.h"
 
 namespace ruvoreviv {
 
@@ -40,19 +40,19 @@ bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage);
 
 // Fills out with the text to tokenize. A UTF-16LE file is converted; when
 // the conversion fails the text is empty.
-void decodeConfigText(Platform& platform, const uint8_t* text, uint32_t length,
+void decodeConfigText(Host& host, const uint8_t* text, uint32_t length,
                       DecodedText& out);
 
 class ConfigReader {
  public:
-  explicit ConfigReader(Platform& platform) : platform_(platform) {}
+  explicit ConfigReader(Host& host) : host_(host) {}
 
   // Calls handler once per pair, in the order the pairs stand in the text.
   void parse(const uint8_t* text, uint32_t length, PairHandler handler,
              void* context);
 
  private:
-  Platform& platform_;
+  Host& host_;
 };
 
 }  // namespace ruvoreviv

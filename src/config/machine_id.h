@@ -1,5 +1,6 @@
-// The machine identifier: 16 bytes made once per user and kept in the
-// registry as DataID, shown in the score document as hexadecimal digits.
+// The machine identifier: 16 bytes made once per user and kept as the
+// user's value DataID (platform/value_store.h), shown in the score document
+// as hexadecimal digits.
 #pragma once
 
 #include "common/byte_buffer.h"

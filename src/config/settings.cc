@@ -6,7 +6,6 @@
 #include "common/text_field.h"
 #include "config/config_file.h"
 #include "config/config_reader.h"
-#include "config/registry_key.h"
 
 namespace ruvoreviv {
 namespace {
@@ -80,7 +79,7 @@ void applySetting(const char* key, const char* value, void* context) {
 
 bool loadSettings(Platform& platform, const char* libraryDirectory,
                   Settings& settings) {
-  Files& files = platform.files();
+  Files& files = *platform.files;
   FileBytes file;
   char libraryCandidate[kPathSize];
   bool accepted = readConfigFile(files, kConfigName, file);
@@ -89,18 +88,18 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
   const bool known = libraryDirectory != nullptr && libraryDirectory[0] != '\0';
   if (!accepted && known &&
       joinPath(libraryCandidate, kPathSize, libraryDirectory,
-               platform.pathSeparator(), kConfigName)) {
+               platform.host->pathSeparator(), kConfigName)) {
     accepted = readConfigFile(files, libraryCandidate, file);
   }
   if (!accepted) {
-    platform.showErrorBox(kMissingConfigText, kErrorBoxTitle);
+    platform.host->showErrorBox(kMissingConfigText, kErrorBoxTitle);
     return false;
   }
 
   memset(&settings, 0, sizeof settings);
   settings.gameVersion[0] = '0';
-  ConfigReader(platform).parse(file.bytes, file.length, applySetting,
-                               &settings);
+  ConfigReader(*platform.host)
+      .parse(file.bytes, file.length, applySetting, &settings);
   // An address that is not of its kind counts as missing.
   if (!isUsableAddress(settings.scoreUrl, sizeof settings.scoreUrl, true)) {
     memset(settings.scoreUrl, 0, sizeof settings.scoreUrl);
@@ -112,15 +111,15 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
     return false;
   }
 
-  RegistryKey key(platform);
-  if (key.openOrCreate(RegistryRoot::LocalMachine, kRegistrySubkey)) {
-    uint32_t size = sizeof settings.distributionMark;
-    // A value too long for the field leaves its bytes undefined: keep the
-    // field empty instead.
-    if (key.read("DMark", settings.distributionMark, &size) !=
-        RegistryStatus::Ok) {
-      memset(settings.distributionMark, 0, sizeof settings.distributionMark);
-    }
+  // Raw bytes in whatever form the installer left them; a value too long
+  // for the field leaves its bytes undefined: keep the field empty instead.
+  uint32_t size = 0;
+  if (!platform.values
+           ->readValue(ValueScope::Machine, "DMark", ValueForm::Any,
+                       settings.distributionMark,
+                       sizeof settings.distributionMark, &size)
+           .ok) {
+    memset(settings.distributionMark, 0, sizeof settings.distributionMark);
   }
   return true;
 }

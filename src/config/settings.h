@@ -1,7 +1,7 @@
 // Settings are the values the page requests need and the game never
 // passes: portal addresses, game name and version, level captions and the
 // distribution mark. Each page request loads its own from the
-// configuration file and the registry and hands them to its placeholders
+// configuration file and the stored values and hands them to its placeholders
 // through the ReportContext. Every field is a fixed-width array read up to
 // its first zero byte or its width.
 #pragma once

@@ -47,10 +47,10 @@ bool buildAppPath(const char* libraryDirectory, char separator,
   return true;
 }
 
-bool buildPageLocation(Platform& platform, char path[kPathSize],
+bool buildPageLocation(Host& host, char path[kPathSize],
                        char address[kPathSize]) {
   char directory[kPathSize];
-  if (!platform.tempDirectory(directory, sizeof directory).ok) return false;
+  if (!host.tempDirectory(directory, sizeof directory).ok) return false;
   directory[kPathSize - 1] = '\0';
   uint32_t used = 0;
   path[0] = '\0';

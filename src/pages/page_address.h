@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pages/report_context.h"
-#include "platform/platform.h"
+#include "platform/host.h"
 
 namespace ruvoreviv {
 
@@ -25,7 +25,7 @@ bool buildAppPath(const char* libraryDirectory, char separator,
 // The page file path (the temporary directory and kPageFileName) and the
 // page address ("file://" and the path, backslashes made slashes), each in
 // a buffer of kPathSize. False when either does not fit.
-bool buildPageLocation(Platform& platform, char path[kPathSize],
+bool buildPageLocation(Host& host, char path[kPathSize],
                        char address[kPathSize]);
 
 }  // namespace ruvoreviv

@@ -11,11 +11,12 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
                       ReportContext& context) {
   char path[kPathSize];
   char address[kPathSize];
-  if (!buildAppPath(libraryDirectory, platform.pathSeparator(), context) ||
-      !buildPageLocation(platform, path, address)) {
+  if (!buildAppPath(libraryDirectory, platform.host->pathSeparator(),
+                    context) ||
+      !buildPageLocation(*platform.host, path, address)) {
     return false;
   }
-  Files& files = platform.files();
+  Files& files = *platform.files;
   FileHandle file;
   if (!files.createFile(path, &file).ok) return false;
   ByteBuffer page;
@@ -30,7 +31,7 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
     files.removeFile(path);
     return false;
   }
-  platform.shellOpen(address);
+  platform.host->openInBrowser(address);
   return true;
 }
 

@@ -6,7 +6,6 @@
 #include "pages/page_file.h"
 #include "pages/placeholders.h"
 #include "pages/report_context.h"
-#include "pages/resource_holder.h"
 #include "pages/signed_payload.h"
 #include "pages/template_check.h"
 #include "pages/template_expander.h"
@@ -18,10 +17,9 @@ constexpr uint32_t kSendPage = 101;
 constexpr uint32_t kScoreDocument = 102;
 constexpr uint32_t kNoScoresPage = 104;
 constexpr uint32_t kGoOnlinePage = 106;
-constexpr ResourceType kXmlResource{0, "XML"};
-
 void showBrokenResources(Platform& platform) {
-  platform.showErrorBox("Broken dll - can't load resources", kErrorBoxTitle);
+  platform.host->showErrorBox("Broken dll - can't load resources",
+                              kErrorBoxTitle);
 }
 
 }  // namespace
@@ -32,12 +30,12 @@ void lookRequest(Platform& platform, const char* libraryDirectory) {
   ReportContext context;
   context.settings = &settings;
   context.platform = &platform;
-  ResourceHolder page(platform);
-  if (!loadTemplate(page, kGoOnlinePage, kHtmlResource)) {
+  PageTemplate page;
+  if (!loadTemplate(*platform.templates, kGoOnlinePage, &page)) {
     showBrokenResources(platform);
     return;
   }
-  writeAndOpenPage(platform, libraryDirectory, page.bytes(), page.size(),
+  writeAndOpenPage(platform, libraryDirectory, page.bytes, page.size,
                    plainPlaceholders, kPlainPlaceholderCount, context);
 }
 
@@ -51,31 +49,31 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
   context.platform = &platform;
 
   if (!hasScores(table)) {
-    ResourceHolder page(platform);
-    if (!loadTemplate(page, kNoScoresPage, kHtmlResource)) {
+    PageTemplate page;
+    if (!loadTemplate(*platform.templates, kNoScoresPage, &page)) {
       showBrokenResources(platform);
       return;
     }
-    writeAndOpenPage(platform, libraryDirectory, page.bytes(), page.size(),
+    writeAndOpenPage(platform, libraryDirectory, page.bytes, page.size,
                      plainPlaceholders, kPlainPlaceholderCount, context);
     return;
   }
 
-  ResourceHolder page(platform);
-  ResourceHolder document(platform);
-  if (!loadTemplate(page, kSendPage, kHtmlResource) ||
-      !loadTemplate(document, kScoreDocument, kXmlResource)) {
+  PageTemplate page;
+  PageTemplate document;
+  if (!loadTemplate(*platform.templates, kSendPage, &page) ||
+      !loadTemplate(*platform.templates, kScoreDocument, &document)) {
     showBrokenResources(platform);
     return;
   }
   {
     ByteBuffer xml;
-    expand(document.bytes(), document.size(), appendToBuffer, &xml,
-           xmlPlaceholders, kXmlPlaceholderCount, &context);
+    expand(document.bytes, document.size, appendToBuffer, &xml, xmlPlaceholders,
+           kXmlPlaceholderCount, &context);
     // Without its payload the page could only post an empty form.
     if (!buildSignedPayload(xml.data, xml.length, context)) return;
   }
-  writeAndOpenPage(platform, libraryDirectory, page.bytes(), page.size(),
+  writeAndOpenPage(platform, libraryDirectory, page.bytes, page.size,
                    htmlSendPlaceholders, kHtmlSendPlaceholderCount, context);
 }
 

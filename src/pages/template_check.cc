@@ -4,20 +4,11 @@
 #include "common/rot_xor_checksum.h"
 
 namespace ruvoreviv {
-namespace {
 
-constexpr ResourceType kChecksumResource{0, "CRC"};
-
-}  // namespace
-
-bool loadTemplate(ResourceHolder& holder, uint32_t id, ResourceType type) {
-  if (!holder.load(id, type)) return false;
-  ResourceHolder checksum(holder.platformInUse());
-  if (!checksum.load(id, kChecksumResource) || checksum.size() != 4) {
-    return false;
-  }
-  return rotXorChecksum(holder.bytes(), holder.size()) ==
-         loadLittleEndian(checksum.bytes());
+bool loadTemplate(Templates& templates, uint32_t page, PageTemplate* out) {
+  return templates.findTemplate(page, out) && out->bytes != nullptr &&
+         out->stored != nullptr && out->storedSize == 4 &&
+         rotXorChecksum(out->bytes, out->size) == loadLittleEndian(out->stored);
 }
 
 }  // namespace ruvoreviv

@@ -34,6 +34,10 @@ const char* platformCallName(PlatformCall call) {
       return "removeFile";
     case PlatformCall::TempDirectory:
       return "tempDirectory";
+    case PlatformCall::ReadValue:
+      return "readValue";
+    case PlatformCall::WriteValue:
+      return "writeValue";
   }
   return "?";
 }

@@ -38,6 +38,8 @@ enum class PlatformCall : uint8_t {
   FlushFolder,
   RemoveFile,
   TempDirectory,
+  ReadValue,
+  WriteValue,
 };
 
 // Why a file that is to be written could not be opened for it.

@@ -20,27 +20,25 @@ namespace bench {
 // Keeps the compiler from dropping what nobody reads.
 inline void keepMemory() { __asm__ __volatile__("" : : : "memory"); }
 
-__attribute__((noinline)) inline void emptyMouse(uint32_t, int32_t, int32_t) {
+__attribute__((noinline)) inline void emptyMouse(int32_t, int32_t, bool) {
   keepMemory();
 }
-__attribute__((noinline)) inline void emptyKeyboard(uint32_t, uint32_t) {
-  keepMemory();
-}
+__attribute__((noinline)) inline void emptyKeyboard(bool) { keepMemory(); }
 __attribute__((noinline)) inline uint32_t emptyTick() {
   keepMemory();
   return 0;
 }
 
 // Each call goes through a pointer the compiler cannot see through.
-inline void mouseCalls(ruvoreviv::MouseProcedure procedure, uint32_t message,
-                       uint64_t count) {
-  ruvoreviv::MouseProcedure volatile pointer = procedure;
-  for (int32_t x = 0; count-- > 0; ++x) pointer(message, x & 1023, 5);
+inline void mouseCalls(ruvoreviv::MouseEventProcedure procedure,
+                       bool buttonRelease, uint64_t count) {
+  ruvoreviv::MouseEventProcedure volatile pointer = procedure;
+  for (int32_t x = 0; count-- > 0; ++x) pointer(x & 1023, 5, buttonRelease);
 }
-inline void keyboardCalls(ruvoreviv::KeyboardProcedure procedure,
-                          uint32_t flags, uint64_t count) {
-  ruvoreviv::KeyboardProcedure volatile pointer = procedure;
-  while (count-- > 0) pointer(0x41, flags);
+inline void keyboardCalls(ruvoreviv::KeyEventProcedure procedure, bool repeat,
+                          uint64_t count) {
+  ruvoreviv::KeyEventProcedure volatile pointer = procedure;
+  while (count-- > 0) pointer(repeat);
 }
 inline void tickCalls(uint32_t (*function)(), uint64_t count) {
   uint32_t (*volatile pointer)() = function;
@@ -57,8 +55,8 @@ inline void compareHookProcedures(const RoundOptions& options,
   KVVOvoraInit(10, 3, "bench");
   KVVOvoraGameNew(0);
   setPlatform(nullptr);
-  MouseProcedure mouse = nullptr;
-  KeyboardProcedure keyboard = nullptr;
+  MouseEventProcedure mouse = nullptr;
+  KeyEventProcedure keyboard = nullptr;
   for (const FakePlatform::Hook& hook : catcher.hooks()) {
     if (hook.mouse != nullptr) mouse = hook.mouse;
     if (hook.keyboard != nullptr) keyboard = hook.keyboard;
@@ -68,18 +66,16 @@ inline void compareHookProcedures(const RoundOptions& options,
   } else {
     reportPair(
         "hook: mouse move / empty call", 2.0, options,
-        [&](uint64_t count) { mouseCalls(mouse, 0x0200, count); },
-        [&](uint64_t count) { mouseCalls(emptyMouse, 0x0200, count); });
+        [&](uint64_t count) { mouseCalls(mouse, false, count); },
+        [&](uint64_t count) { mouseCalls(emptyMouse, false, count); });
     reportPair(
         "hook: counted click / empty call", 3.0, options,
-        [&](uint64_t count) { mouseCalls(mouse, 0x0202, count); },
-        [&](uint64_t count) { mouseCalls(emptyMouse, 0x0202, count); });
+        [&](uint64_t count) { mouseCalls(mouse, true, count); },
+        [&](uint64_t count) { mouseCalls(emptyMouse, true, count); });
     reportPair(
         "hook: counted key repeat / empty call", 3.0, options,
-        [&](uint64_t count) { keyboardCalls(keyboard, 0x40000001, count); },
-        [&](uint64_t count) {
-          keyboardCalls(emptyKeyboard, 0x40000001, count);
-        });
+        [&](uint64_t count) { keyboardCalls(keyboard, true, count); },
+        [&](uint64_t count) { keyboardCalls(emptyKeyboard, true, count); });
   }
   reportPair(
       tickLabel, kNoGoal, options,

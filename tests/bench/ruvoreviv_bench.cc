@@ -36,7 +36,6 @@
 #include "pages/base64.h"
 #include "pages/md5.h"
 #include "pages/page_requests.h"
-#include "platform/platform_wrapper.h"
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
@@ -287,10 +286,14 @@ class SendWorld {
 };
 
 // The request with everything but the launch.
-class NoLaunchPlatform : public PlatformWrapper {
+class NoLaunchHost : public FakeHost {
  public:
-  NoLaunchPlatform() : PlatformWrapper(&systemPlatform()) {}
-  void shellOpen(const char*) override {}
+  void openInBrowser(const char*) override {}
+};
+struct NoLaunchPlatform {
+  NoLaunchHost host;
+  Platform platform{systemPlatform().files, systemPlatform().values,
+                    systemPlatform().templates, systemPlatform().input, &host};
 };
 
 void compareSend(const bench::RoundOptions& options) {
@@ -315,7 +318,7 @@ void compareSend(const bench::RoundOptions& options) {
   bench::reportPair(
       "send page build, ours / write of the page", 3.0, options,
       [&](uint64_t count) {
-        while (count-- > 0) world.send(noLaunch);
+        while (count-- > 0) world.send(noLaunch.platform);
       },
       [&](uint64_t count) {
         while (count-- > 0) world.writePage();

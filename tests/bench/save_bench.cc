@@ -2,8 +2,8 @@
 // disk, each beside the floor it is measured against in the same run:
 // KVVOvoraGameEndOk against a bare durable replace of the same bytes (write
 // a temporary file, fsync it, rename it over the target, fsync the folder),
-// KVVOvoraInit against mmap and memcpy of the file it reads, and the
-// checksum against memcpy. The repetitions are interleaved at random, and
+// KVVOvoraInit against reading the file it reads into memory (and against
+// mmap and memcpy of it), and the checksum against memcpy. The repetitions are interleaved at random, and
 // at the end each ratio is printed from the fastest and from the median
 // repetitions, since a shared machine's noise only ever adds time.
 #include <benchmark/benchmark.h>
@@ -161,6 +161,26 @@ void MapAndCopy(benchmark::State& state) {
   }
 }
 
+// The floor of a load as the library makes it: the file read into memory
+// of its own with one read.
+void ReadIntoMemory(benchmark::State& state) {
+  prepareTable(state);
+  std::string path = library().table();
+  size_t size = contents(path).size();
+  std::vector<char> memory(size);
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    fstat(fd, &status);
+    size_t length = std::min(static_cast<size_t>(status.st_size), size);
+    if (read(fd, memory.data(), length) != static_cast<ssize_t>(length)) {
+      state.SkipWithError("the read failed");
+    }
+    benchmark::ClobberMemory();
+    close(fd);
+  }
+}
+
 constexpr size_t kChecksumBytes = 64 * 1024;
 
 std::vector<uint8_t> pattern(size_t size) {
@@ -215,6 +235,10 @@ BENCHMARK(MapAndCopy)
     ->Args({1000, 10})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadIntoMemory)
+    ->Args({1000, 10})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Checksum)->ComputeStatistics("min", fastest);
 BENCHMARK(Memcpy)->ComputeStatistics("min", fastest);
 
@@ -244,6 +268,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
           "GameEndOk/1000/10", "BareDurableReplace/1000/10", "1.3");
     ratio("KVVOvoraGameEndOk 10000x10 / bare durable replace",
           "GameEndOk/10000/10", "BareDurableReplace/10000/10", "1.3");
+    ratio("KVVOvoraInit 1000x10 / read into memory", "Init/1000/10",
+          "ReadIntoMemory/1000/10", "2");
     ratio("KVVOvoraInit 1000x10 / mmap+memcpy", "Init/1000/10",
           "MapAndCopy/1000/10", "2");
     ratio("checksum 64 KiB / memcpy", "Checksum", "Memcpy", "1.5");

@@ -75,24 +75,23 @@ TEST(FakePlatform, ClockUserAndRecorders) {
   EXPECT_FALSE(fake.userName(name));
 
   static int moves = 0;
-  HookHandle mouse =
-      fake.installMouseHook([](uint32_t, int32_t, int32_t) { ++moves; });
-  HookHandle keys = fake.installKeyboardHook([](uint32_t, uint32_t) {});
+  HookHandle mouse = fake.watchMouse([](int32_t, int32_t, bool) { ++moves; });
+  HookHandle keys = fake.watchKeyboard([](bool) {});
   EXPECT_NE(mouse, 0u);
   EXPECT_NE(keys, 0u);
   EXPECT_NE(mouse, keys);
-  fake.sendMouse(0x200, 1, 2);
+  fake.sendMouse(1, 2, false);
   fake.removeHook(mouse);
-  fake.sendMouse(0x200, 1, 2);
+  fake.sendMouse(1, 2, false);
   EXPECT_EQ(moves, 1);
   EXPECT_EQ(fake.activeHooks(), 1u);
 
   fake.showErrorBox("text", "title");
-  fake.shellOpen("file:///x");
+  fake.openInBrowser("file:///x");
   ASSERT_EQ(fake.errorBoxes().size(), 1u);
   EXPECT_EQ(fake.errorBoxes()[0].title, "title");
   EXPECT_EQ(fake.errorBoxes()[0].text, "text");
-  EXPECT_EQ(fake.shellOpens(), std::vector<std::string>{"file:///x"});
+  EXPECT_EQ(fake.browserOpens(), std::vector<std::string>{"file:///x"});
 }
 
 TEST(TempDirectory, RemovedWithItsContents) {

@@ -21,7 +21,7 @@ void checkPair(const char* key, const char* value, void* context) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A converted UTF-16 text may take a few bytes per unit.
   size_t limit = size * 4 + 1;
-  ruvoreviv::ConfigReader reader(ruvoreviv::systemPlatform());
+  ruvoreviv::ConfigReader reader(*ruvoreviv::systemPlatform().host);
   reader.parse(data, static_cast<uint32_t>(size), checkPair, &limit);
   return 0;
 }

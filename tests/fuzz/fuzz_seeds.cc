@@ -2,7 +2,7 @@
 // made by the library's own writers: table and game files as the library
 // saves them, a score document as the library expands it from its template
 // with the Data1 value it signs and the form body a browser posts, and
-// registry values as the Linux store keeps them. Scratch files go into a
+// stored values as the Linux store keeps them. Scratch files go into a
 // private folder under $TMPDIR, removed before the program ends.
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,11 +16,13 @@
 #include "common/little_endian.h"
 #include "common/text_field.h"
 #include "config/settings.h"
+#include "fakes/fake_host.h"
 #include "pages/placeholders.h"
 #include "pages/report_context.h"
 #include "pages/signed_payload.h"
 #include "pages/template_expander.h"
-#include "platform/platform_wrapper.h"
+#include "platform/platform.h"
+#include "platform/templates.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
 #include "storage/file_layout.h"
@@ -30,18 +32,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// No registry, so that a fixed machine identifier goes into the document
-// and the seeds are the same on every machine.
-class SeedPlatform : public PlatformWrapper {
+// No stored values, so that a fixed machine identifier goes into the
+// document and the seeds are the same on every machine.
+class NoValues : public ValueStore {
  public:
-  SeedPlatform() : PlatformWrapper(&systemPlatform()) {}
-  bool registryOpenOrCreate(RegistryRoot, const char*,
-                            RegistryHandle*) override {
-    return false;
+  PlatformResult readValue(ValueScope, const char*, ValueForm, void*, uint32_t,
+                           uint32_t*) override {
+    return kRefused;
   }
+  PlatformResult writeValue(ValueScope, const char*, const void*,
+                            uint32_t) override {
+    return kRefused;
+  }
+};
+class FixedIdentifiers : public FakeHost {
+ public:
   void createUuid(uint8_t out[16]) override {
     for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>(i * 17);
   }
+};
+struct SeedPlatform {
+  NoValues values;
+  FixedIdentifiers host;
+  Platform platform{systemPlatform().files, &values, systemPlatform().templates,
+                    systemPlatform().input, &host};
 };
 
 std::string readFile(const fs::path& path) {
@@ -90,7 +104,7 @@ void tableSeeds(const fs::path& out, const fs::path& scratch,
       fill(table, 2, 5, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 2147483647);
     }
     if (std::string(shape.name) == "empty") clearAll(table, "", 0);
-    if (!writeTableFile(platform.files(), scratch.c_str(), table,
+    if (!writeTableFile(*platform.files, scratch.c_str(), table,
                         kTableFileName)) {
       exit(1);
     }
@@ -117,7 +131,7 @@ void gameSeeds(const fs::path& out, const fs::path& scratch,
   reset(record, 2, "Anna", 99);
   store(record, 777);
   record.playTimeMs = 5000;
-  if (!writeGameFile(platform.files(), scratch.c_str(), record,
+  if (!writeGameFile(*platform.files, scratch.c_str(), record,
                      "RUvoreViv_Anna.sav")) {
     exit(1);
   }
@@ -153,20 +167,19 @@ void portalSeeds(const fs::path& out, Platform& platform) {
   fill(table, 11, 3, "Zo\xEB", 1);
   Settings settings{};
   copyField(settings.gameVersion, sizeof settings.gameVersion, "1.0.3");
-  LoadedResource resource{};
-  if (!platform.loadResource(102, ResourceType{0, "XML"}, &resource)) exit(1);
+  PageTemplate document{};
+  if (!platform.templates->findTemplate(102, &document)) exit(1);
   ReportContext context;
   context.settings = &settings;
   context.platform = &platform;
   context.table = &table;
-  ByteBuffer document;
-  expand(resource.bytes, resource.size, appendToBuffer, &document,
+  ByteBuffer expanded;
+  expand(document.bytes, document.size, appendToBuffer, &expanded,
          xmlPlaceholders, kXmlPlaceholderCount, &context);
-  platform.freeResource(&resource);
   release(table);
-  if (!buildSignedPayload(document.data, document.length, context)) exit(1);
-  const std::string xml(reinterpret_cast<const char*>(document.data),
-                        document.length);
+  if (!buildSignedPayload(expanded.data, expanded.length, context)) exit(1);
+  const std::string xml(reinterpret_cast<const char*>(expanded.data),
+                        expanded.length);
   const std::string data1(reinterpret_cast<const char*>(context.payload),
                           context.payloadLength);
   writeSeed(out, "portal_check_fuzz", "document", xml);
@@ -175,30 +188,24 @@ void portalSeeds(const fs::path& out, Platform& platform) {
             "Data1=" + formEncoded(data1) + "&Send=Versenden\n");
 }
 
-void registrySeeds(const fs::path& out, const fs::path& scratch) {
+void valueStoreSeeds(const fs::path& out, const fs::path& scratch) {
   setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
-  Platform& platform = systemPlatform();
-  const std::string subkey = "software\\zuzodezavar\\dirozizer";
+  ValueStore& store = *systemPlatform().values;
   struct Value {
     const char* name;
-    uint32_t type;
     std::string bytes;
   } values[] = {
-      {"DataID", kRegistryBinary,
-       std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF"
-                   "\x10\x32\x54\x76\x98\xBA\xDC\xFE",
-                   16)},
-      {"DMark", kRegistryString, std::string("partner-42\0", 11)},
-      {"", kRegistryString, std::string("default\0", 8)},
+      {"DataID", std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF"
+                             "\x10\x32\x54\x76\x98\xBA\xDC\xFE",
+                             16)},
+      {"DMark", std::string("partner-42\0", 11)},
+      {"", std::string("default\0", 8)},
   };
-  RegistryHandle key = 0;
-  if (!platform.registryOpenOrCreate(RegistryRoot::CurrentUser, subkey.c_str(),
-                                     &key)) {
-    exit(1);
-  }
   for (const Value& value : values) {
-    if (!platform.registrySet(key, value.name, value.type, value.bytes.data(),
-                              static_cast<uint32_t>(value.bytes.size()))) {
+    if (!store
+             .writeValue(ValueScope::User, value.name, value.bytes.data(),
+                         static_cast<uint32_t>(value.bytes.size()))
+             .ok) {
       exit(1);
     }
     std::string lower = value.name;
@@ -206,11 +213,10 @@ void registrySeeds(const fs::path& out, const fs::path& scratch) {
     const std::string file =
         readFile(scratch / "ruvoreviv/registry/software/zuzodezavar/dirozizer" /
                  ("=" + lower));
-    writeSeed(out, "registry_fuzz",
+    writeSeed(out, "value_store_fuzz",
               std::string("value-") + (value.name[0] ? value.name : "default"),
-              subkey + '\0' + value.name + '\0' + file);
+              std::string() + '\0' + value.name + '\0' + file);
   }
-  platform.registryClose(key);
 }
 
 }  // namespace
@@ -228,11 +234,11 @@ int main(int argc, char** argv) {
   if (mkdtemp(scratch.data()) == nullptr) return 1;
   const fs::path out = argv[1];
   fs::remove_all(out, error);
-  ruvoreviv::SeedPlatform platform;
-  ruvoreviv::tableSeeds(out, scratch, platform);
-  ruvoreviv::gameSeeds(out, scratch, platform);
-  ruvoreviv::portalSeeds(out, platform);
-  ruvoreviv::registrySeeds(out, fs::path(scratch) / "registry");
+  ruvoreviv::SeedPlatform seed;
+  ruvoreviv::tableSeeds(out, scratch, seed.platform);
+  ruvoreviv::gameSeeds(out, scratch, seed.platform);
+  ruvoreviv::portalSeeds(out, seed.platform);
+  ruvoreviv::valueStoreSeeds(out, fs::path(scratch) / "registry");
   fs::remove_all(scratch, error);
   return 0;
 }

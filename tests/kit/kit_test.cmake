@@ -7,7 +7,8 @@
 # cmake -DBUILD=<build> -DSOURCE=<source> -DWORK=<scratch> -DSYSTEM=windows|linux
 #       -DCC=<C compiler> [-DC_FLAGS=<flags>] [-DTOOLCHAIN=<file>]
 #       [-DRUN=<command prefix that runs a program>] [-DPKG_CONFIG=<program>]
-#       [-DCLANG=... -DLLD_LINK=... -DDLLTOOL=... -DARCH=x86|x64] -P kit_test.cmake
+#       [-DCLANG=... -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=... -DARCH=x86|x64]
+#       -P kit_test.cmake
 cmake_minimum_required(VERSION 3.20)
 set(prefix ${WORK}/prefix)
 set(consumer ${SOURCE}/tests/kit/consumer)
@@ -41,6 +42,8 @@ set(expected
   lib/cmake/RUvoreViv/RUvoreVivConfigVersion.cmake
   lib/pkgconfig/ruvoreviv.pc
   share/ruvoreviv/README.md
+  share/ruvoreviv/LICENSE
+  share/ruvoreviv/CHANGELOG.md
   share/ruvoreviv/docs/integrating.md
   share/ruvoreviv/RUvoreViv.ini
   share/ruvoreviv/RIDORuveza/top.jpg
@@ -50,12 +53,14 @@ set(expected
   share/ruvoreviv/bindings/lua/ruvoreviv.lua)
 if(SYSTEM STREQUAL windows)
   list(APPEND expected bin/RUvoreViv.dll bin/ruvoreviv.exe
-       lib/libRUvoreViv.dll.a lib/RUvoreViv.lib)
+       lib/libRUvoreViv.dll.a lib/RUvoreViv.lib
+       share/ruvoreviv/cmake/toolchain-mingw-i686.cmake
+       share/ruvoreviv/cmake/toolchain-mingw-x86_64.cmake)
   set(library ${prefix}/bin/RUvoreViv.dll)
   set(exe .exe)
 else()
   list(APPEND expected bin/ruvoreviv lib/libruvoreviv.so lib/libruvoreviv.so.1
-       lib/libruvoreviv.so.1.0.0)
+       lib/libruvoreviv.so.1.0.0 share/doc/ruvoreviv/copyright)
   set(library ${prefix}/lib/libruvoreviv.so.1)
   set(exe "")
 endif()
@@ -63,6 +68,19 @@ foreach(file ${expected})
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "the kit lacks ${file}")
   endif()
+endforeach()
+# The kit's README and docs are the kit's: they send nobody to the source
+# tree's scripts, which the kit does not hold.
+file(GLOB kit_docs ${prefix}/share/ruvoreviv/README.md ${prefix}/share/ruvoreviv/docs/*)
+foreach(doc ${kit_docs})
+  file(READ ${doc} text)
+  foreach(foreign "tools/demo.sh" "tests/run-all.sh" "tests/" "build/demo-native"
+                  "developing.md")
+    string(FIND "${text}" "${foreign}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the kit's ${doc} names ${foreign}, which the kit lacks")
+    endif()
+  endforeach()
 endforeach()
 if(SYSTEM STREQUAL linux)
   file(READ_SYMLINK ${prefix}/lib/libruvoreviv.so link)
@@ -120,6 +138,29 @@ if(PKG_CONFIG)
        -o ${directory}/ruvoreviv-consumer${exe})
   run_consumer(${directory}/ruvoreviv-consumer${exe})
 
+  # Under a sysroot, as cross wrappers set one, with the kit inside it:
+  # pkg-config prefixes every path outside the sysroot with it, and the
+  # .pc's paths, found from its own place, must come out where the kit is.
+  set(sysroot ${WORK}/sysroot)
+  file(COPY ${prefix}/ DESTINATION ${sysroot}/opt/ruvoreviv-kit)
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${sysroot})
+  set(ENV{PKG_CONFIG_LIBDIR} ${sysroot}/opt/ruvoreviv-kit/lib/pkgconfig)
+  step(${PKG_CONFIG} --cflags --libs ruvoreviv)
+  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+  set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+  string(REGEX MATCH "-I[^ \n]+" include_flag "${out}")
+  string(SUBSTRING "${include_flag}" 2 -1 include_dir)
+  if(NOT EXISTS "${include_dir}/ruvoreviv.h")
+    message(FATAL_ERROR "under a sysroot pkg-config gives ${out}")
+  endif()
+  message(STATUS "under a sysroot: ${out}")
+  separate_arguments(sysroot_flags UNIX_COMMAND "${out}")
+  set(directory ${WORK}/consumer-sysroot)
+  game_folder(${directory})
+  step(${CC} -std=c99 -Wall -Wextra -pedantic -Werror ${extra}
+       ${consumer}/main.c ${consumer}/session.c ${sysroot_flags}
+       -o ${directory}/ruvoreviv-consumer${exe})
+
   # The guide's minimal session, as a reader would copy it from the kit.
   file(READ ${prefix}/share/ruvoreviv/docs/integrating.md guide)
   string(FIND "${guide}" "## A minimal session" at)
@@ -140,6 +181,37 @@ if(PKG_CONFIG)
     message(FATAL_ERROR "the guide's minimal session prints:\n${out}")
   endif()
   message(STATUS "the guide's minimal session: ok")
+
+  # The guide's run-time loading, the Windows program and then the Linux
+  # one, each built without a warning and run beside the library.
+  file(READ ${prefix}/share/ruvoreviv/docs/integrating.md guide)
+  string(FIND "${guide}" "### At run time" at)
+  string(SUBSTRING "${guide}" ${at} -1 guide)
+  set(blocks "")
+  foreach(block windows linux)
+    string(FIND "${guide}" "```c\n" start)
+    math(EXPR start "${start} + 5")
+    string(SUBSTRING "${guide}" ${start} -1 guide)
+    string(FIND "${guide}" "```" length)
+    string(SUBSTRING "${guide}" 0 ${length} loading_${block})
+    string(SUBSTRING "${guide}" ${length} -1 guide)
+  endforeach()
+  set(directory ${WORK}/run-time-loading)
+  game_folder(${directory})
+  file(WRITE ${directory}/loading.c "${loading_${SYSTEM}}")
+  set(loading_flags ${extra})
+  if(SYSTEM STREQUAL linux)
+    list(APPEND loading_flags -ldl)
+  endif()
+  step(${CC} -std=c99 -Wall -Wextra -pedantic -Werror -I${prefix}/include
+       ${directory}/loading.c ${loading_flags} -o ${directory}/loading${exe})
+  execute_process(COMMAND ${RUN} ${directory}/loading${exe}
+    WORKING_DIRECTORY ${directory} RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "^3 levels\r?\n$")
+    message(FATAL_ERROR "the guide's run-time loading (${status}):\n${out}${err}")
+  endif()
+  message(STATUS "the guide's run-time loading: ok")
 endif()
 
 # The MSVC ABI: clang for the *-pc-windows-msvc target, lld-link, and
@@ -170,6 +242,24 @@ if(CLANG)
        ${directory}/session.obj ${directory}/msvc_main.obj
        ${prefix}/lib/RUvoreViv.lib ${directory}/kernel32.lib)
   file(COPY ${library} DESTINATION ${directory})
+  run_consumer(${directory}/ruvoreviv-consumer.exe)
+
+  # The same ABI through find_package, with clang++ for that target: CMake
+  # calls it no MSVC but shows it as simulating MSVC, and the package must
+  # hand it RUvoreViv.lib (lld-link refuses libRUvoreViv.dll.a on x86).
+  set(kernel32_lib ${directory}/kernel32.lib)
+  set(directory ${WORK}/consumer-msvc-cmake)
+  step(${CMAKE_COMMAND} -S ${consumer}/../consumer_msvc -B ${directory}
+       -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_CXX_COMPILER=${CLANGXX}
+       -DCMAKE_CXX_COMPILER_TARGET=${target}
+       -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_STANDARD_LIBRARIES=
+       -DRUvoreViv_DIR=${prefix}/lib/cmake/RUvoreViv
+       -DKERNEL32_LIB=${kernel32_lib})
+  if(NOT out MATCHES "RUvoreViv::RUvoreViv links [^\n]*/lib/RUvoreViv\\.lib\n")
+    message(FATAL_ERROR "find_package for clang++ --target=${target}:\n${out}")
+  endif()
+  step(${CMAKE_COMMAND} --build ${directory})
   run_consumer(${directory}/ruvoreviv-consumer.exe)
 endif()
 

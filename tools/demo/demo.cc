@@ -254,7 +254,8 @@ void playSession(const Library& library) {
 
 std::string pageAddress() {
   char directory[ruvoreviv::kPathSize];
-  if (!ruvoreviv::systemPlatform().tempDirectory(directory, sizeof directory)) {
+  if (!ruvoreviv::systemPlatform().host->tempDirectory(directory,
+                                                       sizeof directory)) {
     return "";
   }
   std::string path = std::string(directory) + "kv_vovora.html";

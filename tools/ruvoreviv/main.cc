@@ -44,6 +44,22 @@ constexpr const char kVersion[] =
     RUVOREVIV_TEXT(RUVOREVIV_VERSION_MAJOR) "." RUVOREVIV_TEXT(
         RUVOREVIV_VERSION_MINOR) "." RUVOREVIV_TEXT(RUVOREVIV_VERSION_PATCH);
 
+// What a game built with this kit sends where. The development builds say
+// plainly that anyone can sign for their portal: the string is published.
+void printVersion() {
+  printf("ruvoreviv %s\n", kVersion);
+  printf("portal: %s%s\n", RUVOREVIV_PORTAL_ORIGIN,
+         RUVOREVIV_EXAMPLE_PORTAL ? " (the example portal)" : "");
+  if (RUVOREVIV_DEVELOPMENT_SIGNING) {
+    puts(
+        "signing string: the public development string, which the\n"
+        "  documentation shows; a real portal needs a build of its own\n"
+        "  (docs/tools.md, \"A distributor's own build\")");
+  } else {
+    puts("signing string: the distributor's own");
+  }
+}
+
 void printUsage(FILE* out) {
   fprintf(out,
           "usage: ruvoreviv COMMAND [ARGUMENTS]\n"
@@ -80,7 +96,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    printf("ruvoreviv %s\n", kVersion);
+    printVersion();
     return 0;
   }
   if (command == "sign-config") return signConfigCommand(arguments);

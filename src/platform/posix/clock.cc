@@ -7,9 +7,9 @@
 
 namespace ruvoreviv {
 
-uint32_t PosixPlatform::tickCount() { return systemTickCount(); }
+uint32_t SystemHost::tickCount() { return systemTickCount(); }
 
-SystemTime PosixPlatform::systemTimeUtc() {
+SystemTime SystemHost::systemTimeUtc() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   tm parts;
@@ -28,7 +28,7 @@ SystemTime PosixPlatform::systemTimeUtc() {
 
 // The effective user's login name; like the Windows call with a 32-byte
 // buffer, a longer name is a failure.
-bool PosixPlatform::userName(char out[32]) {
+bool SystemHost::userName(char out[32]) {
   char buffer[1024];
   passwd entry;
   passwd* found = nullptr;

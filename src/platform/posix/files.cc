@@ -289,9 +289,4 @@ PlatformResult SystemFiles::removeFile(const char* path) {
                            : failedWithErrno(PlatformCall::RemoveFile);
 }
 
-Files& systemFiles() {
-  static SystemFiles files;
-  return files;
-}
-
 }  // namespace ruvoreviv

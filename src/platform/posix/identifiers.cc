@@ -6,14 +6,14 @@
 namespace ruvoreviv {
 
 // A random (version 4) UUID in the memory image the Windows call gives.
-void PosixPlatform::createUuid(uint8_t out[16]) {
+void SystemHost::createUuid(uint8_t out[16]) {
   int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
   ssize_t got = fd < 0 ? -1 : read(fd, out, 16);
   if (fd >= 0) close(fd);
   if (got != 16) {
     // No random source: fall back on the clock, still unique per call.
     static uint32_t counter = 0;
-    uint32_t seed = tickCount() ^ (static_cast<uint32_t>(getpid()) << 16);
+    uint32_t seed = systemTickCount() ^ (static_cast<uint32_t>(getpid()) << 16);
     for (int i = 0; i < 16; ++i) {
       seed = seed * 1664525u + 1013904223u + ++counter;
       out[i] = static_cast<uint8_t>(seed >> 24);

@@ -4,12 +4,12 @@ namespace ruvoreviv {
 
 // Linux has no thread hooks: a game reads its input through its own toolkit
 // and feeds the library from its event loop instead.
-Point PosixPlatform::cursorPosition() { return Point{0, 0}; }
+Point SystemInput::cursorPosition() { return Point{0, 0}; }
 
-HookHandle PosixPlatform::installMouseHook(MouseProcedure) { return 0; }
+HookHandle SystemInput::watchMouse(MouseEventProcedure) { return 0; }
 
-HookHandle PosixPlatform::installKeyboardHook(KeyboardProcedure) { return 0; }
+HookHandle SystemInput::watchKeyboard(KeyEventProcedure) { return 0; }
 
-void PosixPlatform::removeHook(HookHandle) {}
+void SystemInput::removeHook(HookHandle) {}
 
 }  // namespace ruvoreviv

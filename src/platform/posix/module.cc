@@ -6,18 +6,13 @@
 
 namespace ruvoreviv {
 
-Platform& systemPlatform() {
-  static PosixPlatform instance;
-  return instance;
-}
-
 // The shared object that holds this function is the library itself. The
 // loader keeps the name it was given, so a library found through a relative
 // path ("./libruvoreviv.so", LD_LIBRARY_PATH=.) gets a relative name; the
 // load handling asks while the current directory is still the one that name
 // is relative to, and the name is made absolute then, so that the files go
 // beside the library wherever the game moves later.
-bool PosixPlatform::libraryFileName(char* out, uint32_t size) {
+bool SystemHost::libraryFileName(char* out, uint32_t size) {
   Dl_info info;
   if (dladdr(reinterpret_cast<void*>(&systemPlatform), &info) == 0 ||
       info.dli_fname == nullptr) {
@@ -40,6 +35,6 @@ bool PosixPlatform::libraryFileName(char* out, uint32_t size) {
   return true;
 }
 
-char PosixPlatform::pathSeparator() { return '/'; }
+char SystemHost::pathSeparator() { return kPathSeparator; }
 
 }  // namespace ruvoreviv

@@ -28,7 +28,7 @@ PlatformResult privateDirectory(const char* path) {
 // link there, so pages go into a directory of the user's own:
 // $XDG_RUNTIME_DIR, or ruvoreviv-<uid> in the temporary directory, made
 // with mode 0700 and checked for owner and mode before every use.
-PlatformResult PosixPlatform::tempDirectory(char* out, uint32_t size) {
+PlatformResult SystemHost::tempDirectory(char* out, uint32_t size) {
   char directory[kPathSize];
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
@@ -54,7 +54,5 @@ PlatformResult PosixPlatform::tempDirectory(char* out, uint32_t size) {
              ? kSucceeded
              : failure(kCall, ENAMETOOLONG);
 }
-
-Files& PosixPlatform::files() { return systemFiles(); }
 
 }  // namespace ruvoreviv

@@ -50,9 +50,9 @@ bool isSurrogatePair(const char* bytes) {
 // iconv from UTF-16LE. As the Windows call does without flags, a character
 // the code page lacks becomes its default character rather than an error;
 // output that does not fit the given room is a failure.
-uint32_t PosixPlatform::wideToMultiByte(uint32_t codePage,
-                                        const uint16_t* units, uint32_t count,
-                                        char* out, uint32_t outSize) {
+uint32_t SystemHost::convertConfigText(uint32_t codePage, const uint16_t* units,
+                                       uint32_t count, char* out,
+                                       uint32_t outSize) {
   if (count == 0 || count > UINT32_MAX / 2) return 0;
   char name[32];
   codePageName(codePage, name, sizeof name);

@@ -85,7 +85,7 @@ bool waitBriefly(pid_t child) {
 
 // There is no message box here: the same title and text go to standard
 // error, one line.
-void PosixPlatform::showErrorBox(const char* text, const char* title) {
+void SystemHost::showErrorBox(const char* text, const char* title) {
   fprintf(stderr, "%s: %s\n", title, text);
 }
 
@@ -94,7 +94,7 @@ void PosixPlatform::showErrorBox(const char* text, const char* title) {
 // running browser and exits at once, but where it runs a browser in the
 // foreground it lives as long as that browser: the request then stops
 // waiting after a moment, and a later call reaps the launcher.
-void PosixPlatform::shellOpen(const char* address) {
+void SystemHost::openInBrowser(const char* address) {
   reapPending();
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(address), nullptr};
@@ -110,7 +110,8 @@ void PosixPlatform::shellOpen(const char* address) {
       return;
     }
   }
-  waitpid(child, nullptr, 0);  // every slot taken: wait as before
+  // Every slot is taken: this launcher is waited for to its end.
+  waitpid(child, nullptr, 0);
 }
 
 }  // namespace ruvoreviv

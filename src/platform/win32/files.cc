@@ -283,9 +283,4 @@ PlatformResult SystemFiles::removeFile(const char* path) {
                            : failedWithLastError(PlatformCall::RemoveFile);
 }
 
-Files& systemFiles() {
-  static SystemFiles files;
-  return files;
-}
-
 }  // namespace ruvoreviv

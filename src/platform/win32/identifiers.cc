@@ -1,4 +1,5 @@
 #include <windows.h>
+// Needs windows.h first.
 #include <rpc.h>
 
 #include "platform/win32/win32_platform.h"
@@ -6,7 +7,7 @@
 namespace ruvoreviv {
 
 // The status is not examined: the identifier is only ever shown and stored.
-void Win32Platform::createUuid(uint8_t out[16]) {
+void SystemHost::createUuid(uint8_t out[16]) {
   UuidCreate(reinterpret_cast<UUID*>(out));
 }
 

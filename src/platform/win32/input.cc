@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/win32/hook_messages.h"
 #include "platform/win32/win32_platform.h"
 
 namespace ruvoreviv {
@@ -14,25 +15,28 @@ struct HookSlot {
   Procedure procedure;
 };
 
-HookSlot<MouseProcedure> mouseSlot{nullptr, nullptr};
-HookSlot<KeyboardProcedure> keyboardSlot{nullptr, nullptr};
+HookSlot<MouseEventProcedure> mouseSlot{nullptr, nullptr};
+HookSlot<KeyEventProcedure> keyboardSlot{nullptr, nullptr};
 
 // Called for every mouse message the hooked thread retrieves, whatever the
-// hook code; the system's record begins with the point in screen coordinates.
+// hook code: wParam is the message, and the system's record begins with the
+// point in screen coordinates.
 LRESULT CALLBACK mouseTrampoline(int code, WPARAM wParam, LPARAM lParam) {
   const MOUSEHOOKSTRUCT* info = reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam);
-  MouseProcedure procedure = mouseSlot.procedure;
+  MouseEventProcedure procedure = mouseSlot.procedure;
   if (procedure != nullptr && info != nullptr) {
-    procedure(static_cast<uint32_t>(wParam), info->pt.x, info->pt.y);
+    procedure(info->pt.x, info->pt.y,
+              hook_messages::releasesAButton(static_cast<uint32_t>(wParam)));
   }
   return CallNextHookEx(mouseSlot.handle, code, wParam, lParam);
 }
 
-// wParam is the virtual key, lParam the keystroke flags of the message.
+// lParam holds the keystroke flags of the message; releases are not events.
 LRESULT CALLBACK keyboardTrampoline(int code, WPARAM wParam, LPARAM lParam) {
-  KeyboardProcedure procedure = keyboardSlot.procedure;
-  if (procedure != nullptr) {
-    procedure(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+  KeyEventProcedure procedure = keyboardSlot.procedure;
+  uint32_t flags = static_cast<uint32_t>(lParam);
+  if (procedure != nullptr && hook_messages::isKeyDown(flags)) {
+    procedure(hook_messages::repeatsAKeyHeld(flags));
   }
   return CallNextHookEx(keyboardSlot.handle, code, wParam, lParam);
 }
@@ -60,21 +64,21 @@ void forget(HookSlot<Procedure>& slot, HHOOK handle) {
 
 }  // namespace
 
-Point Win32Platform::cursorPosition() {
+Point SystemInput::cursorPosition() {
   POINT position{0, 0};
   GetCursorPos(&position);
   return Point{position.x, position.y};
 }
 
-HookHandle Win32Platform::installMouseHook(MouseProcedure procedure) {
+HookHandle SystemInput::watchMouse(MouseEventProcedure procedure) {
   return install(mouseSlot, WH_MOUSE, mouseTrampoline, procedure);
 }
 
-HookHandle Win32Platform::installKeyboardHook(KeyboardProcedure procedure) {
+HookHandle SystemInput::watchKeyboard(KeyEventProcedure procedure) {
   return install(keyboardSlot, WH_KEYBOARD, keyboardTrampoline, procedure);
 }
 
-void Win32Platform::removeHook(HookHandle hook) {
+void SystemInput::removeHook(HookHandle hook) {
   if (hook == 0) return;
   HHOOK handle = reinterpret_cast<HHOOK>(hook);
   UnhookWindowsHookEx(handle);

@@ -7,22 +7,20 @@ namespace {
 HMODULE libraryModule = nullptr;
 }  // namespace
 
-void setModuleHandle(void* module) {
+// Thread notifications are of no use to the library, and would only cost
+// the game's threads a call each.
+void libraryAttached(void* module) {
   libraryModule = static_cast<HMODULE>(module);
+  DisableThreadLibraryCalls(libraryModule);
 }
 
 void* moduleHandle() { return libraryModule; }
 
-Platform& systemPlatform() {
-  static Win32Platform instance;
-  return instance;
-}
-
-bool Win32Platform::libraryFileName(char* out, uint32_t size) {
+bool SystemHost::libraryFileName(char* out, uint32_t size) {
   DWORD length = GetModuleFileNameA(libraryModule, out, size);
   return length > 0 && length < size;
 }
 
-char Win32Platform::pathSeparator() { return '\\'; }
+char SystemHost::pathSeparator() { return kPathSeparator; }
 
 }  // namespace ruvoreviv

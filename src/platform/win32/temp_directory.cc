@@ -4,13 +4,11 @@
 
 namespace ruvoreviv {
 
-PlatformResult Win32Platform::tempDirectory(char* out, uint32_t size) {
+PlatformResult SystemHost::tempDirectory(char* out, uint32_t size) {
   constexpr PlatformCall kCall = PlatformCall::TempDirectory;
   DWORD length = GetTempPathA(size, out);
   if (length == 0) return failedWithLastError(kCall);
   return length < size ? kSucceeded : failure(kCall, ERROR_BUFFER_OVERFLOW);
 }
-
-Files& Win32Platform::files() { return systemFiles(); }
 
 }  // namespace ruvoreviv

@@ -4,14 +4,14 @@
 
 namespace ruvoreviv {
 
-uint32_t Win32Platform::wideToMultiByte(uint32_t codePage,
-                                        const uint16_t* units, uint32_t count,
-                                        char* out, uint32_t outSize) {
+uint32_t SystemHost::convertConfigText(uint32_t codePage, const uint16_t* units,
+                                       uint32_t count, char* out,
+                                       uint32_t outSize) {
   if (count == 0) return 0;
   int result = WideCharToMultiByte(
       codePage, 0, reinterpret_cast<const WCHAR*>(units),
-      static_cast<int>(count), out, out == nullptr ? 0 : static_cast<int>(outSize),
-      nullptr, nullptr);
+      static_cast<int>(count), out,
+      out == nullptr ? 0 : static_cast<int>(outSize), nullptr, nullptr);
   return result > 0 ? static_cast<uint32_t>(result) : 0;
 }
 

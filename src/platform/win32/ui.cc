@@ -1,15 +1,16 @@
 #include <windows.h>
+// Needs windows.h first.
 #include <shellapi.h>
 
 #include "platform/win32/win32_platform.h"
 
 namespace ruvoreviv {
 
-void Win32Platform::showErrorBox(const char* text, const char* title) {
+void SystemHost::showErrorBox(const char* text, const char* title) {
   MessageBoxA(nullptr, text, title, MB_OK | MB_ICONERROR);
 }
 
-void Win32Platform::shellOpen(const char* address) {
+void SystemHost::openInBrowser(const char* address) {
   ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -11,6 +11,7 @@
 #include "api/library_entry.h"
 #include "api/library_state.h"
 #include "fakes/fake_platform.h"
+#include "native/input/input_messages.h"
 
 namespace ruvoreviv {
 namespace {
@@ -260,8 +261,8 @@ TEST_F(ExportsTest, HooksAreInstalledOnceAndCountIntoTheGame) {
   EXPECT_NE(fake_.hooks()[1].mouse, nullptr);
 
   KVVOvoraGameNew(0);
-  fake_.sendMouse(0x0202, 3, 4);
-  fake_.sendKey('A', 0x40000001);
+  sendMouseMessage(fake_, 0x0202, 3, 4);
+  sendKeyMessage(fake_, 0x40000001);
   const ScoreRecord& game = libraryState().game.record;
   EXPECT_EQ(game.mouseClickCount, 1u);
   EXPECT_EQ(game.mousePathLength, 4u);
@@ -288,7 +289,7 @@ TEST_F(ExportsTest, InitTakesTheCursorAndTheClock) {
   fake_.setTickCount(5000);
   KVVOvoraInit(1, 1, nullptr);
   EXPECT_EQ(libraryState().game.tickBase, 5000u);
-  fake_.sendMouse(0x0200, 103, 96);
+  sendMouseMessage(fake_, 0x0200, 103, 96);
   EXPECT_EQ(libraryState().game.record.mousePathLength, 4u);
 }
 

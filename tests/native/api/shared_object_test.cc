@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fakes/fake_platform.h"
-#include "native/config/registry_stores.h"
+#include "native/platform/value_stores.h"
 #include "support/config_pair.h"
 #include "support/current_directory.h"
 #include "support/files.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config_test_support.h"
+#include "platform/platform.h"
 
 namespace ruvoreviv {
 namespace {
@@ -16,7 +17,7 @@ Pairs parse(const Bytes& text) {
   std::unique_ptr<uint8_t[]> copy(new uint8_t[text.size() + (text.empty())]);
   memcpy(copy.get(), text.data(), text.size());
   Pairs pairs;
-  ConfigReader(systemPlatform())
+  ConfigReader(*systemPlatform().host)
       .parse(copy.get(), static_cast<uint32_t>(text.size()), recordPair,
              &pairs);
   return pairs;

@@ -7,7 +7,7 @@
 
 #include "config/config_reader.h"
 #include "config_test_support.h"
-#include "platform/platform_wrapper.h"
+#include "fakes/fake_host.h"
 
 namespace ruvoreviv {
 namespace {
@@ -15,15 +15,13 @@ namespace {
 constexpr uint32_t kNoConversion = 0xFFFFFFFE;
 
 // Records the code page of every conversion the reader asks for.
-class CodePageRecorder : public PlatformWrapper {
+class CodePageRecorder : public FakeHost {
  public:
-  CodePageRecorder() : PlatformWrapper(&systemPlatform()) {}
-  uint32_t wideToMultiByte(uint32_t codePage, const uint16_t* units,
-                           uint32_t count, char* out,
-                           uint32_t outSize) override {
+  uint32_t convertConfigText(uint32_t codePage, const uint16_t* units,
+                             uint32_t count, char* out,
+                             uint32_t outSize) override {
     codePages.push_back(codePage);
-    return PlatformWrapper::wideToMultiByte(codePage, units, count, out,
-                                            outSize);
+    return FakeHost::convertConfigText(codePage, units, count, out, outSize);
   }
   std::vector<uint32_t> codePages;
 };

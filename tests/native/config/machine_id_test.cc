@@ -1,12 +1,13 @@
+#include "config/machine_id.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "config/machine_id.h"
-#include "config/registry_key.h"
 #include "config_test_support.h"
 #include "fakes/fake_platform.h"
-#include "registry_stores.h"
+#include "native/platform/value_stores.h"
 #include "support/upper_hex.h"
 
 namespace ruvoreviv {
@@ -19,38 +20,35 @@ std::string machineId(Platform& platform) {
   return std::string(reinterpret_cast<const char*>(buffer.data), buffer.length);
 }
 
-// The stored DataID: its type and bytes, or type 0 when there is none.
-std::pair<uint32_t, Bytes> storedId(Platform& platform) {
-  RegistryHandle key = 0;
-  EXPECT_TRUE(platform.registryOpenOrCreate(RegistryRoot::CurrentUser,
-                                            kRegistrySubkey, &key));
-  uint32_t type = 0;
-  uint32_t size = 0;
-  Bytes bytes;
-  if (platform.registryQuery(key, "DataID", &type, nullptr, &size) ==
-      RegistryStatus::Ok) {
-    bytes.resize(size);
-    platform.registryQuery(key, "DataID", &type, bytes.data(), &size);
-  }
-  platform.registryClose(key);
-  return {type, bytes};
+// The value file of the POSIX store under test (platform/posix/value_store.cc):
+// the form (3: bytes, 1: a string), then the bytes.
+constexpr uint32_t kBytesForm = 3;
+constexpr uint32_t kStringForm = 1;
+
+std::string idFile(const ValueStores& stores) {
+  return stores.user.file(
+      "ruvoreviv/registry/software/zuzodezavar/dirozizer/=dataid");
 }
 
-void storeId(Platform& platform, uint32_t type, const Bytes& bytes) {
-  RegistryHandle key = 0;
-  ASSERT_TRUE(platform.registryOpenOrCreate(RegistryRoot::CurrentUser,
-                                            kRegistrySubkey, &key));
-  ASSERT_TRUE(platform.registrySet(key, "DataID", type, bytes.data(),
-                                   static_cast<uint32_t>(bytes.size())));
-  platform.registryClose(key);
+// The stored DataID: its form and bytes, or form 0 when there is none.
+std::pair<uint32_t, Bytes> storedId(const ValueStores& stores) {
+  Bytes file = readFile(idFile(stores));
+  if (file.size() < 4) return {0, Bytes()};
+  return {wordAt(file, 0), file.substr(4)};
 }
 
-TEST(MachineIdTest, CreatedOnceAsSixteenBinaryBytesAndReused) {
-  RegistryStores stores;
+void storeId(const ValueStores& stores, uint32_t form, const Bytes& bytes) {
+  std::filesystem::create_directories(
+      std::filesystem::path(idFile(stores)).parent_path());
+  ASSERT_TRUE(writeFile(idFile(stores), littleEndian(form) + bytes));
+}
+
+TEST(MachineIdTest, CreatedOnceAsSixteenBytesAndReused) {
+  ValueStores stores;
   FakePlatform platform;
   std::string first = machineId(platform);
-  auto [type, bytes] = storedId(platform);
-  EXPECT_EQ(type, kRegistryBinary);
+  auto [type, bytes] = storedId(stores);
+  EXPECT_EQ(type, kBytesForm);
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(first, "id:" + upperHex(bytes));
   EXPECT_EQ(machineId(platform), first);
@@ -63,18 +61,18 @@ TEST(MachineIdTest, MalformedValuesAreReplaced) {
     uint32_t type;
     Bytes bytes;
   } cases[] = {
-      {"a string", kRegistryString, Bytes("0123456789ABCDE\0", 16)},
-      {"15 bytes", kRegistryBinary, Bytes(15, '\x11')},
-      {"17 bytes", kRegistryBinary, Bytes(17, '\x11')},
-      {"no bytes", kRegistryBinary, Bytes()},
+      {"a string", kStringForm, Bytes("0123456789ABCDE\0", 16)},
+      {"15 bytes", kBytesForm, Bytes(15, '\x11')},
+      {"17 bytes", kBytesForm, Bytes(17, '\x11')},
+      {"no bytes", kBytesForm, Bytes()},
   };
   for (const Case& c : cases) {
-    RegistryStores stores;
+    ValueStores stores;
     FakePlatform platform;
-    storeId(platform, c.type, c.bytes);
+    storeId(stores, c.type, c.bytes);
     std::string shown = machineId(platform);
-    auto [type, bytes] = storedId(platform);
-    EXPECT_EQ(type, kRegistryBinary) << c.name;
+    auto [type, bytes] = storedId(stores);
+    EXPECT_EQ(type, kBytesForm) << c.name;
     ASSERT_EQ(bytes.size(), 16u) << c.name;
     EXPECT_EQ(shown, "id:" + upperHex(bytes)) << c.name;
     EXPECT_NE(bytes, Bytes(16, '\x11')) << c.name;
@@ -83,21 +81,21 @@ TEST(MachineIdTest, MalformedValuesAreReplaced) {
 }
 
 TEST(MachineIdTest, StoredBytesAreShownInStoredOrder) {
-  RegistryStores stores;
+  ValueStores stores;
   FakePlatform platform;
-  storeId(platform, kRegistryBinary, Bytes(16, '\0'));
+  storeId(stores, kBytesForm, Bytes(16, '\0'));
   EXPECT_EQ(machineId(platform), "id:" + std::string(32, '0'));
   const Bytes bytes(
       "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76"
       "\x54\x32\x10",
       16);
-  storeId(platform, kRegistryBinary, bytes);
+  storeId(stores, kBytesForm, bytes);
   EXPECT_EQ(machineId(platform), "id:0123456789ABCDEFFEDCBA9876543210");
-  EXPECT_EQ(storedId(platform).second, bytes);
+  EXPECT_EQ(storedId(stores).second, bytes);
 }
 
 TEST(MachineIdTest, WithoutAKeyEachIdentifierIsFreshAndNotStored) {
-  RegistryStores stores;
+  ValueStores stores;
   writeFile(stores.user.file("file"), "x");
   ScopedVariable unusable("XDG_CONFIG_HOME", stores.user.file("file"));
   FakePlatform platform;

@@ -6,10 +6,9 @@
 #include <functional>
 
 #include "common/error_box_title.h"
-#include "config/registry_key.h"
 #include "config_test_support.h"
 #include "fakes/fake_platform.h"
-#include "registry_stores.h"
+#include "native/platform/value_stores.h"
 
 namespace ruvoreviv {
 namespace {
@@ -115,10 +114,29 @@ TEST(ApplySettingTest, CaptionNumberSelectsTheCaption) {
   EXPECT_EQ(actual.levelCaptions[2][0], '\0');
 }
 
-// A registry read that reports MoreData may leave anything in the buffer;
-// this one leaves junk there, as the Windows call is allowed to.
-class JunkOnMoreData : public FakePlatform {
+// A value read that fails may leave anything in the buffer (a value too
+// long for it, say); this store leaves junk there, as the Windows call is
+// allowed to.
+class JunkOnFailure : public ValueStore {
  public:
+  PlatformResult readValue(ValueScope scope, const char* name, ValueForm form,
+                           void* out, uint32_t room, uint32_t* size) override {
+    PlatformResult read =
+        systemPlatform().values->readValue(scope, name, form, out, room, size);
+    if (!read.ok) memset(out, '?', room);
+    return read;
+  }
+  PlatformResult writeValue(ValueScope scope, const char* name,
+                            const void* bytes, uint32_t size) override {
+    return systemPlatform().values->writeValue(scope, name, bytes, size);
+  }
+};
+
+// Records every file asked to be read, and reads values through the store
+// above.
+class RecordingPlatform : public FakePlatform {
+ public:
+  RecordingPlatform() { values = &junk; }
   std::vector<std::string> mapped;  // every path asked to be read
 
   PlatformResult openForReading(const char* path, FileHandle* file,
@@ -126,17 +144,7 @@ class JunkOnMoreData : public FakePlatform {
     mapped.push_back(path);
     return FakePlatform::openForReading(path, file, size);
   }
-  RegistryStatus registryQuery(RegistryHandle key, const char* name,
-                               uint32_t* type, void* data,
-                               uint32_t* size) override {
-    uint32_t room = *size;
-    RegistryStatus status =
-        FakePlatform::registryQuery(key, name, type, data, size);
-    if (status == RegistryStatus::MoreData && data != nullptr) {
-      memset(data, '?', room);
-    }
-    return status;
-  }
+  JunkOnFailure junk;
 };
 
 class LoadSettingsTest : public ::testing::Test {
@@ -150,10 +158,10 @@ class LoadSettingsTest : public ::testing::Test {
     return loadSettings(platform, library.path().c_str(), loaded);
   }
 
-  RegistryStores stores;
+  ValueStores stores;
   TempDirectory current;
   TempDirectory library;
-  JunkOnMoreData platform;
+  RecordingPlatform platform;
   Settings loaded;
 };
 
@@ -267,14 +275,12 @@ TEST_F(LoadSettingsTest, ReadsTheDistributionMark) {
       {"longer than the field", Bytes(129, 'm'), ""},
   };
   for (const Case& c : cases) {
-    RegistryKey key(platform);
-    ASSERT_TRUE(key.openOrCreate(RegistryRoot::LocalMachine,
-                                 "Software\\Zuzodezavar\\Dirozizer"));
     if (c.value != "-") {
-      ASSERT_TRUE(key.writeBinary("DMark", c.value.data(),
-                                  static_cast<uint32_t>(c.value.size())));
+      ASSERT_TRUE(platform.values
+                      ->writeValue(ValueScope::Machine, "DMark", c.value.data(),
+                                   static_cast<uint32_t>(c.value.size()))
+                      .ok);
     }
-    key.close();
     ASSERT_TRUE(load()) << c.name;
     EXPECT_EQ(field(loaded.distributionMark, 128), c.mark) << c.name;
     Settings expected = freshSettings();

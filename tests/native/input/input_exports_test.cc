@@ -41,13 +41,13 @@ class InputExportsTest : public ::testing::Test {
     return *entryAt(libraryState().table, level, index);
   }
   void click() {
-    fake_.sendMouse(kLeftDown, 0, 0);
-    fake_.sendMouse(kLeftUp, 0, 0);
+    sendMouseMessage(fake_, kLeftDown, 0, 0);
+    sendMouseMessage(fake_, kLeftUp, 0, 0);
   }
   void holdKey(int repeats) {
-    fake_.sendKey('A', kFirstDown);
-    for (int i = 0; i < repeats; ++i) fake_.sendKey('A', kRepeat);
-    fake_.sendKey('A', kRelease);
+    sendKeyMessage(fake_, kFirstDown);
+    for (int i = 0; i < repeats; ++i) sendKeyMessage(fake_, kRepeat);
+    sendKeyMessage(fake_, kRelease);
   }
 
   TempDirectory directory_;
@@ -112,7 +112,7 @@ TEST_F(InputExportsTest, MousePathStartsAtTheCursorOfInit) {
   fake_.setCursorPosition(Point{100, 100});
   KVVOvoraInit(10, 3, "Nobody");
   KVVOvoraGameNew(0);
-  fake_.sendMouse(kMouseMove, 103, 96);
+  sendMouseMessage(fake_, kMouseMove, 103, 96);
   EXPECT_EQ(libraryState().game.record.mousePathLength, 4u);
 }
 
@@ -144,7 +144,7 @@ TEST_F(InputExportsTest, ActivityTravelsIntoTheTable) {
   KVVOvoraInit(10, 3, "Nobody");
   KVVOvoraGameNew(2);
   KVVOvoraGameScoreAdd(50);
-  fake_.sendMouse(kMouseMove, 30, 40);
+  sendMouseMessage(fake_, kMouseMove, 30, 40);
   click();  // back to (0, 0)
   holdKey(3);
   holdKey(0);

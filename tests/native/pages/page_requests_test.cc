@@ -52,20 +52,18 @@ class PageRequestsTest : public ::testing::Test {
   void send(const ScoreTable& table) {
     sendRequest(platform, library.path().c_str(), table);
   }
-  // Opened the page, showed nothing, released every resource.
+  // Opened the page and showed nothing.
   void expectPageOpened() {
     EXPECT_TRUE(platform.errorBoxes().empty());
-    ASSERT_EQ(1u, platform.shellOpens().size());
-    EXPECT_EQ(pageAddress(), platform.shellOpens()[0]);
-    EXPECT_EQ(0, platform.resourcesHeld());
+    ASSERT_EQ(1u, platform.browserOpens().size());
+    EXPECT_EQ(pageAddress(), platform.browserOpens()[0]);
   }
   void expectBrokenBox() {
     ASSERT_EQ(1u, platform.errorBoxes().size());
     EXPECT_EQ(kBrokenText, platform.errorBoxes()[0].text);
     EXPECT_EQ(kErrorBoxTitle, platform.errorBoxes()[0].title);
-    EXPECT_TRUE(platform.shellOpens().empty());
+    EXPECT_TRUE(platform.browserOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
-    EXPECT_EQ(0, platform.resourcesHeld());
   }
   std::string data1() {
     std::smatch match;
@@ -102,9 +100,9 @@ TEST_F(PageRequestsTest, SendWithoutScoresOpensTheNoScoresPage) {
     expectPageOpened();
     EXPECT_NE(std::string::npos,
               page().find("event2=look_game_empty&goto=/games/scores.php?g=7"));
-    for (const auto& request : platform.resourceRequests()) {
-      EXPECT_NE(101u, request.first);
-      EXPECT_NE(102u, request.first);
+    for (uint32_t request : platform.testTemplates.requests()) {
+      EXPECT_NE(101u, request);
+      EXPECT_NE(102u, request);
     }
   }
 }
@@ -149,7 +147,7 @@ TEST_F(PageRequestsTest, TwoRequestsLeaveOnePageFileHoldingTheSecond) {
   send(scores.table);
   EXPECT_EQ(std::vector<std::string>{"kv_vovora.html"}, temp.entries());
   EXPECT_NE(std::string::npos, page().find("name=\"SendForm\""));
-  EXPECT_EQ(2u, platform.shellOpens().size());
+  EXPECT_EQ(2u, platform.browserOpens().size());
 }
 
 TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
@@ -175,21 +173,21 @@ TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
     PagePlatform broken;
     broken.setLibraryFileName(library.file("RUvoreViv.so"));
     broken.setTempDirectory(temp.path() + "/");
-    std::string bytes = broken.resourceBytes(c.id, c.type);
+    std::string bytes = broken.testTemplates.bytes(c.id, c.type);
     ASSERT_FALSE(bytes.empty());
     switch (c.how) {
       case Breakage::ChangeByte:
         bytes[bytes.size() / 2] ^= 0x20;
-        broken.replaceResource(c.id, c.type, bytes);
+        broken.testTemplates.replace(c.id, c.type, bytes);
         break;
       case Breakage::Remove:
-        broken.removeResource(c.id, c.type);
+        broken.testTemplates.remove(c.id, c.type);
         break;
       case Breakage::CrcOf3:
-        broken.replaceResource(c.id, c.type, bytes.substr(0, 3));
+        broken.testTemplates.replace(c.id, c.type, bytes.substr(0, 3));
         break;
       case Breakage::CrcOf5:
-        broken.replaceResource(c.id, c.type, bytes + '\0');
+        broken.testTemplates.replace(c.id, c.type, bytes + '\0');
         break;
     }
     TestTable scores(1, 1);
@@ -202,12 +200,11 @@ TEST_F(PageRequestsTest, BrokenResourcesShowTheBoxAndOpenNothing) {
     ASSERT_EQ(1u, broken.errorBoxes().size());
     EXPECT_EQ(kBrokenText, broken.errorBoxes()[0].text);
     EXPECT_EQ(kErrorBoxTitle, broken.errorBoxes()[0].title);
-    EXPECT_TRUE(broken.shellOpens().empty());
+    EXPECT_TRUE(broken.browserOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
-    EXPECT_EQ(0, broken.resourcesHeld());
     if (c.id == 101) {
-      for (const auto& request : broken.resourceRequests()) {
-        EXPECT_NE(102u, request.first) << "the score document was loaded";
+      for (uint32_t request : broken.testTemplates.requests()) {
+        EXPECT_NE(102u, request) << "the score document was loaded";
       }
     }
   }
@@ -220,8 +217,8 @@ TEST_F(PageRequestsTest, NoConfigurationShowsItsBoxAndNoPage) {
   EXPECT_EQ("Can't open config - missed \"ruvoreviv.ini\" file",
             platform.errorBoxes()[0].text);
   EXPECT_EQ(kErrorBoxTitle, platform.errorBoxes()[0].title);
-  EXPECT_TRUE(platform.shellOpens().empty());
-  EXPECT_TRUE(platform.resourceRequests().empty());
+  EXPECT_TRUE(platform.browserOpens().empty());
+  EXPECT_TRUE(platform.testTemplates.requests().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());
 }
 
@@ -231,8 +228,7 @@ TEST_F(PageRequestsTest, PageFileThatCannotBeCreatedEndsSilently) {
   look();
   EXPECT_TRUE(std::filesystem::is_directory(pagePath()));
   EXPECT_TRUE(platform.errorBoxes().empty());
-  EXPECT_TRUE(platform.shellOpens().empty());
-  EXPECT_EQ(0, platform.resourcesHeld());
+  EXPECT_TRUE(platform.browserOpens().empty());
 }
 
 // A page that cannot be written whole is never opened: with its write
@@ -244,7 +240,7 @@ TEST_F(PageRequestsTest, APageNotWrittenWholeIsNeverOpened) {
   scores.set(0, 0, "Anna", 5);
   platform.resetFileCalls();
   send(scores.table);
-  ASSERT_EQ(1u, platform.shellOpens().size());
+  ASSERT_EQ(1u, platform.browserOpens().size());
   const size_t whole = page().size();
   const std::vector<PlatformCall> calls = platform.fileCalls();
   auto write = std::find(calls.begin(), calls.end(), PlatformCall::WriteFile);
@@ -254,7 +250,7 @@ TEST_F(PageRequestsTest, APageNotWrittenWholeIsNeverOpened) {
   platform.failFileCall(static_cast<uint32_t>(write - calls.begin()) + 1);
   send(scores.table);
   EXPECT_EQ(1u, platform.faultsInjected());
-  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_TRUE(platform.browserOpens().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());
   EXPECT_TRUE(platform.errorBoxes().empty());
 
@@ -269,12 +265,12 @@ TEST_F(PageRequestsTest, APageNotWrittenWholeIsNeverOpened) {
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &cut));
     send(scores.table);
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    EXPECT_TRUE(platform.shellOpens().empty());
+    EXPECT_TRUE(platform.browserOpens().empty());
     EXPECT_EQ(std::vector<std::string>{}, temp.entries());
   }
   signal(SIGXFSZ, SIG_DFL);
   send(scores.table);
-  EXPECT_EQ(1u, platform.shellOpens().size());
+  EXPECT_EQ(1u, platform.browserOpens().size());
   EXPECT_EQ(whole, page().size());
 }
 
@@ -286,7 +282,7 @@ TEST_F(PageRequestsTest, PathsThatDoNotFitEndTheRequestWithoutAPage) {
   std::filesystem::create_directories(directory);
   platform.setTempDirectory(directory + "/");
   look();
-  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_TRUE(platform.browserOpens().empty());
   EXPECT_FALSE(std::filesystem::exists(directory + "/kv_vovora.html"));
 
   // Blanks become three characters each and overflow appPath.
@@ -295,7 +291,7 @@ TEST_F(PageRequestsTest, PathsThatDoNotFitEndTheRequestWithoutAPage) {
   std::filesystem::create_directory(blanks);
   writeConfig(blanks + "/RUvoreViv.ini", kTestConfig);
   lookRequest(platform, blanks.c_str());
-  EXPECT_TRUE(platform.shellOpens().empty());
+  EXPECT_TRUE(platform.browserOpens().empty());
   EXPECT_EQ(std::vector<std::string>{}, temp.entries());
   EXPECT_TRUE(platform.errorBoxes().empty());
 }

@@ -27,116 +27,110 @@ constexpr char kTestConfig[] =
     "VOvoraLvl1=Hard\r\n"
     "VOvoraLvl9=Master & <Co>\r\n";
 
-// The registry holds DMark and DataID only, in memory; the resources are
-// the library's own unless a test replaces one.
-class PagePlatform : public FakePlatform {
+// The values DMark and DataID only, in memory.
+class MemoryValues : public ValueStore {
  public:
   std::string distributionMark = "DM42";
   std::string machineId = std::string(
       "\x01\x23\x45\x67\x89\xAB\xCD\xEF"
       "\x10\x32\x54\x76\x98\xBA\xDC\xFE",
       16);
-  char separator = '\0';  // '\0' keeps the real one
 
-  // Replaces (or with remove, hides) one resource.
-  void replaceResource(uint32_t id, const std::string& type,
-                       const std::string& bytes) {
-    replaced_[{id, type}] = bytes;
-  }
-  void removeResource(uint32_t id, const std::string& type) {
-    removed_.push_back({id, type});
-  }
-  // The real bytes of a resource, for a test to change.
-  std::string resourceBytes(uint32_t id, const std::string& type) {
-    LoadedResource resource{};
-    std::string bytes;
-    if (target()->loadResource(id, typeOf(type), &resource)) {
-      bytes.assign(reinterpret_cast<const char*>(resource.bytes),
-                   resource.size);
-    }
-    target()->freeResource(&resource);
-    return bytes;
-  }
-  // Every resource asked for, as (id, type).
-  const std::vector<std::pair<uint32_t, std::string>>& resourceRequests()
-      const {
-    return requests_;
-  }
-  int resourcesHeld() const { return held_; }
-
-  char pathSeparator() override {
-    return separator != '\0' ? separator : FakePlatform::pathSeparator();
-  }
-
-  bool loadResource(uint32_t id, ResourceType type,
-                    LoadedResource* resource) override {
-    freeResource(resource);
-    std::string name = type.name != nullptr ? type.name : "23";
-    requests_.push_back({id, name});
-    for (const auto& hidden : removed_) {
-      if (hidden.first == id && hidden.second == name) return false;
-    }
-    auto found = replaced_.find({id, name});
-    if (found != replaced_.end()) {
-      resource->found = resource->module = resource->loaded = 1;
-      resource->bytes = reinterpret_cast<const uint8_t*>(found->second.data());
-      resource->size = static_cast<uint32_t>(found->second.size());
-      ++held_;
-      return true;
-    }
-    if (!FakePlatform::loadResource(id, type, resource)) return false;
-    ++held_;
-    return true;
-  }
-  void freeResource(LoadedResource* resource) override {
-    if (resource->found != 0) --held_;
-    *resource = LoadedResource{};
-  }
-
-  bool registryOpenOrCreate(RegistryRoot, const char*,
-                            RegistryHandle* key) override {
-    *key = 7;
-    return true;
-  }
-  RegistryStatus registryQuery(RegistryHandle, const char* name, uint32_t* type,
-                               void* data, uint32_t* size) override {
+  // DMark is a string with its terminator, as an installer leaves it.
+  PlatformResult readValue(ValueScope, const char* name, ValueForm form,
+                           void* out, uint32_t room, uint32_t* size) override {
     std::string value;
-    uint32_t valueType;
-    if (strcmp(name, "DMark") == 0) {
+    if (strcmp(name, "DMark") == 0 && form == ValueForm::Any) {
       value = distributionMark + '\0';
-      valueType = kRegistryString;
     } else if (strcmp(name, "DataID") == 0) {
       value = machineId;
-      valueType = kRegistryBinary;
     } else {
-      return RegistryStatus::NotFound;
+      return kMissing;
     }
-    if (type != nullptr) *type = valueType;
-    uint32_t room = *size;
+    if (room < value.size()) return kMissing;
+    memcpy(out, value.data(), value.size());
     *size = static_cast<uint32_t>(value.size());
-    if (data == nullptr) return RegistryStatus::Ok;
-    if (room < value.size()) return RegistryStatus::MoreData;
-    memcpy(data, value.data(), value.size());
-    return RegistryStatus::Ok;
+    return kSucceeded;
   }
-  bool registrySet(RegistryHandle, const char* name, uint32_t, const void* data,
-                   uint32_t size) override {
+  PlatformResult writeValue(ValueScope, const char* name, const void* bytes,
+                            uint32_t size) override {
     if (strcmp(name, "DataID") == 0) {
-      machineId.assign(static_cast<const char*>(data), size);
+      machineId.assign(static_cast<const char*>(bytes), size);
+    }
+    return kSucceeded;
+  }
+
+ private:
+  static constexpr PlatformResult kMissing{false, PlatformCall::ReadValue,
+                                           OpenRefusal::None, 2};
+};
+
+// The library's own templates, unless a test replaces or hides one: type
+// "CRC" names a template's stored checksum, any other the template itself.
+class TestTemplates : public Templates {
+ public:
+  void replace(uint32_t id, const std::string& type, const std::string& bytes) {
+    replaced_[{id, isChecksum(type)}] = bytes;
+  }
+  void remove(uint32_t id, const std::string& type) {
+    removed_.push_back({id, isChecksum(type)});
+  }
+  // The real bytes, for a test to change.
+  std::string bytes(uint32_t id, const std::string& type) {
+    PageTemplate found{};
+    if (!systemPlatform().templates->findTemplate(id, &found)) return "";
+    return isChecksum(type)
+               ? std::string(reinterpret_cast<const char*>(found.stored),
+                             found.storedSize)
+               : std::string(reinterpret_cast<const char*>(found.bytes),
+                             found.size);
+  }
+  // Every page whose template was asked for.
+  const std::vector<uint32_t>& requests() const { return requests_; }
+
+  bool findTemplate(uint32_t page, PageTemplate* out) override {
+    requests_.push_back(page);
+    if (!systemPlatform().templates->findTemplate(page, out)) return false;
+    for (bool checksum : {false, true}) {
+      for (const auto& hidden : removed_) {
+        if (hidden == std::make_pair(page, checksum)) return false;
+      }
+      auto found = replaced_.find({page, checksum});
+      if (found == replaced_.end()) continue;
+      const uint8_t* bytes =
+          reinterpret_cast<const uint8_t*>(found->second.data());
+      uint32_t size = static_cast<uint32_t>(found->second.size());
+      if (checksum) {
+        out->stored = bytes;
+        out->storedSize = size;
+      } else {
+        out->bytes = bytes;
+        out->size = size;
+      }
     }
     return true;
   }
-  void registryClose(RegistryHandle) override {}
 
  private:
-  static ResourceType typeOf(const std::string& type) {
-    return type == "23" ? kHtmlResource : ResourceType{0, type.c_str()};
-  }
+  static bool isChecksum(const std::string& type) { return type == "CRC"; }
 
-  std::map<std::pair<uint32_t, std::string>, std::string> replaced_;
-  std::vector<std::pair<uint32_t, std::string>> removed_;
-  std::vector<std::pair<uint32_t, std::string>> requests_;
-  int held_ = 0;
+  std::map<std::pair<uint32_t, bool>, std::string> replaced_;
+  std::vector<std::pair<uint32_t, bool>> removed_;
+  std::vector<uint32_t> requests_;
+};
+
+// The fake platform with those values and templates.
+class PagePlatform : public FakePlatform {
+ public:
+  PagePlatform() {
+    values = &memoryValues;
+    templates = &testTemplates;
+  }
+  PagePlatform(const PagePlatform&) = delete;
+  PagePlatform& operator=(const PagePlatform&) = delete;
+
+  MemoryValues memoryValues;
+  TestTemplates testTemplates;
 };
 
 }  // namespace ruvoreviv

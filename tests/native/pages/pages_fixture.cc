@@ -103,7 +103,7 @@ std::string writePage(const std::string& folder, const Variant& variant,
   const std::string& library = variant.library;
   TempDirectory temp;
   PagePlatform platform;
-  platform.distributionMark = variant.distributionMark;
+  platform.memoryValues.distributionMark = variant.distributionMark;
   platform.setTempDirectory(temp.path() + "/");
   TestTable table(levels, 4);
   for (const Row& row : rows) {

@@ -72,7 +72,8 @@ class ToolTest : public ::testing::Test {
   std::string writeTable() {
     Platform& platform = systemPlatform();
     ScoreTable table{};
-    EXPECT_TRUE(create(table, 10, 3, "Spieler", platform.tickCount(), nullptr));
+    EXPECT_TRUE(
+        create(table, 10, 3, "Spieler", platform.host->tickCount(), nullptr));
     copyField(table.lastName, kNameSize, "Zo\xEB");
     fillEntry(*entryAt(table, 0, 0), 0, "Anna", 1500);
     fillEntry(*entryAt(table, 0, 1), 0, "Ben", 800);
@@ -625,10 +626,19 @@ TEST_F(ToolTest, UsageErrorsNameTheProblem) {
   }
 }
 
-TEST_F(ToolTest, TellsItsVersion) {
+// The version, and whether the build posts to the example portal with the
+// published signing string (a distributor's own build says so instead: the
+// kit's distributor build test).
+TEST_F(ToolTest, TellsItsVersionAndWhetherItIsADevelopmentBuild) {
   ToolRun run = tool({"--version"});
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ("ruvoreviv " RUVOREVIV_VERSION "\n", run.out);
+  EXPECT_EQ(0u, run.out.find("ruvoreviv " RUVOREVIV_VERSION "\n")) << run.out;
+  EXPECT_NE(std::string::npos,
+            run.out.find("portal: " RUVOREVIV_TEST_PORTAL_ORIGIN))
+      << run.out;
+  const bool development =
+      run.out.find("the public development string") != std::string::npos;
+  EXPECT_EQ(RUVOREVIV_TEST_DEVELOPMENT_SIGNING, development) << run.out;
 }
 
 // A signing string of another length than the games' can verify nothing

@@ -1,4 +1,4 @@
-// Points the POSIX registry's two stores at fresh directories for the life
+// Points the POSIX value store's two folders at fresh directories for the life
 // of a test, and puts the environment back afterwards.
 #pragma once
 
@@ -32,7 +32,7 @@ class ScopedVariable {
   std::optional<std::string> previous_;
 };
 
-struct RegistryStores {
+struct ValueStores {
   TempDirectory user;
   TempDirectory system;
   ScopedVariable userVariable{"XDG_CONFIG_HOME", user.path()};

@@ -17,11 +17,12 @@ std::string convert(uint32_t codePage, const std::u16string& text) {
   Platform& platform = systemPlatform();
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
   uint32_t count = static_cast<uint32_t>(text.size());
-  uint32_t size = platform.wideToMultiByte(codePage, units, count, nullptr, 0);
+  uint32_t size =
+      platform.host->convertConfigText(codePage, units, count, nullptr, 0);
   if (size == 0) return "<failed>";
   std::string out(size, '\0');
-  uint32_t written =
-      platform.wideToMultiByte(codePage, units, count, out.data(), size);
+  uint32_t written = platform.host->convertConfigText(codePage, units, count,
+                                                      out.data(), size);
   EXPECT_EQ(written, size);
   out.resize(written);
   return out;
@@ -60,11 +61,11 @@ TEST(PosixTextTest, MeasuresLongTextsAndFailsWhenTheOutputDoesNotFit) {
   EXPECT_EQ(convert(65001, text).size(), 2000u);
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
   char out[1999];
-  EXPECT_EQ(
-      systemPlatform().wideToMultiByte(65001, units, 1000, out, sizeof out),
-      0u);
+  EXPECT_EQ(systemPlatform().host->convertConfigText(65001, units, 1000, out,
+                                                     sizeof out),
+            0u);
   char small[2];
-  EXPECT_EQ(systemPlatform().wideToMultiByte(
+  EXPECT_EQ(systemPlatform().host->convertConfigText(
                 1252, reinterpret_cast<const uint16_t*>(u"ab\u00E9"), 3, small,
                 sizeof small),
             0u);

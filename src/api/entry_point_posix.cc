@@ -2,7 +2,7 @@
 // to the library's load and unload handling. Linux has no thread hooks to
 // outlive the library, so the unload handling is told the process goes on
 // either way.
-#include "platform/library_entry.h"
+#include "api/library_entry.h"
 
 namespace {
 

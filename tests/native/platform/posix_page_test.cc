@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "page_test_support.h"
+#include "native/pages/page_test_support.h"
 #include "pages/page_requests.h"
 
 namespace ruvoreviv {

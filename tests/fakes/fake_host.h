@@ -1,0 +1,103 @@
+// FakeHost is the host double: the clock, the time, the user name, the
+// library's file name and the temporary folder are the test's to set, the
+// error boxes and the pages sent to the browser are recorded instead of
+// shown, and the rest (the separator, identifiers, text conversion) is the
+// real host's.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+
+namespace ruvoreviv {
+
+class FakeHost : public Host {
+ public:
+  struct ErrorBox {
+    std::string title;
+    std::string text;
+  };
+
+  explicit FakeHost(Host& target = *systemPlatform().host) : target_(target) {}
+  virtual ~FakeHost() = default;
+
+  void setTickCount(uint32_t now) { tickCount_ = now; }
+  // Moves the clock on; it wraps at 32 bits like the real one.
+  void advance(uint32_t milliseconds) { tickCount_ += milliseconds; }
+  void setSystemTime(const SystemTime& time) { systemTime_ = time; }
+  // At most 31 characters reach the caller, as from the real call.
+  void setUserName(const std::string& name) { userName_ = name; }
+  void failUserName(bool fail = true) { userNameFails_ = fail; }
+  // Empty asks the real host.
+  void setLibraryFileName(const std::string& name) { libraryFileName_ = name; }
+  // Empty asks the real host; otherwise it should end in the separator.
+  void setTempDirectory(const std::string& directory) {
+    tempDirectory_ = directory;
+  }
+  // '\0' is the real host's.
+  void setPathSeparator(char separator) { separator_ = separator; }
+
+  const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
+  const std::vector<std::string>& browserOpens() const { return browserOpens_; }
+  void clearRecords() {
+    errorBoxes_.clear();
+    browserOpens_.clear();
+  }
+
+  bool libraryFileName(char* out, uint32_t size) override {
+    if (libraryFileName_.empty()) return target_.libraryFileName(out, size);
+    return copyOut(libraryFileName_, out, size);
+  }
+  char pathSeparator() override {
+    return separator_ != '\0' ? separator_ : target_.pathSeparator();
+  }
+  uint32_t tickCount() override { return tickCount_; }
+  SystemTime systemTimeUtc() override { return systemTime_; }
+  bool userName(char out[32]) override {
+    return !userNameFails_ && copyOut(userName_.substr(0, 31), out, 32);
+  }
+  void createUuid(uint8_t out[16]) override { target_.createUuid(out); }
+  PlatformResult tempDirectory(char* out, uint32_t size) override {
+    if (tempDirectory_.empty()) return target_.tempDirectory(out, size);
+    return copyOut(tempDirectory_, out, size)
+               ? kSucceeded
+               : PlatformResult{false, PlatformCall::TempDirectory,
+                                OpenRefusal::None, 0};
+  }
+  void showErrorBox(const char* text, const char* title) override {
+    errorBoxes_.push_back({title ? title : "", text ? text : ""});
+  }
+  void openInBrowser(const char* address) override {
+    browserOpens_.push_back(address ? address : "");
+  }
+  uint32_t convertConfigText(uint32_t codePage, const uint16_t* units,
+                             uint32_t count, char* out,
+                             uint32_t outSize) override {
+    return target_.convertConfigText(codePage, units, count, out, outSize);
+  }
+
+ protected:
+  static bool copyOut(const std::string& text, char* out, uint32_t size) {
+    if (text.size() >= size) return false;
+    text.copy(out, text.size());
+    out[text.size()] = '\0';
+    return true;
+  }
+
+  Host& target_;
+  uint32_t tickCount_ = 1000;
+  SystemTime systemTime_{2024, 3, 2, 12, 14, 30, 15, 250};  // a Tuesday
+  std::string userName_ = "Player";
+  bool userNameFails_ = false;
+  std::string libraryFileName_;
+  std::string tempDirectory_;
+  char separator_ = '\0';
+  std::vector<ErrorBox> errorBoxes_;
+  std::vector<std::string> browserOpens_;
+};
+
+}  // namespace ruvoreviv
