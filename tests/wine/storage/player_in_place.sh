@@ -1,7 +1,9 @@
 #!/bin/bash
 # As a player who is not an administrator, which wine run by root never is:
 # a table the player may write, in a folder that refuses them new files, is
-# updated in place (the same file, no temporary file left). Runs the DLL
+# updated in place (the same file, no temporary file left); in a folder
+# open to them, a read-only leftover at the temporary name does not make
+# it count as refusing. Runs the DLL
 # through save_worker_win as nobody, in a wine prefix of nobody's own, with
 # private copies of the programs. Needs root to become nobody; exits 77
 # (skipped) otherwise.
@@ -66,9 +68,30 @@ if [[ $(dd if="$table" bs=1 skip=$((52 + 4 * 30 + 28)) count=3 2>/dev/null) != 2
   echo "the first entry is not the second save's"
   status=1
 fi
-leftovers=$(ls "$work/game" | grep -v -x -e RUvoreViv.dll -e RUvoreViv.sav || true)
-if [[ -n $leftovers ]]; then
-  echo "left in the folder: $leftovers"
+leftovers() {
+  local left
+  left=$(ls "$work/game" | grep -v -x -e RUvoreViv.dll -e RUvoreViv.sav || true)
+  if [[ -n $left ]]; then
+    echo "left in the folder: $left"
+    status=1
+  fi
+}
+leftovers
+
+# A read-only file left at the temporary name, in a folder open to the
+# player, is cleared: the save replaces the table as usual, not in place.
+chmod 0777 "$work/game"
+runuser -u nobody -- touch "$work/game/RUvoreViv.tmp"
+chmod 0444 "$work/game/RUvoreViv.tmp"
+inode=$(stat -c %i "$table")
+third=$(save 3 4 1 10 3 p | tr -d '\r')
+if [[ $third != $'ready\nt 4 1' ]]; then
+  echo "save over a read-only leftover: $third"
   status=1
 fi
+if [[ $(stat -c %i "$table") == "$inode" ]]; then
+  echo "with a read-only leftover the table was rewritten in place"
+  status=1
+fi
+leftovers
 exit $status
