@@ -3,12 +3,16 @@
 // nobody, since the tests run as root), paths at the length limit, links
 // and FIFOs planted where the library writes or reads.
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include "fakes/fake_platform.h"
 #include "on_disk_support.h"
+#include "storage/data_files.h"
 #include "support/save_rounds.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -132,9 +136,9 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
 // In a folder that refuses new files the table is rewritten in place, but
 // only the table itself, and by one process at a time: a table that is a
 // link to a file elsewhere, or has a second name there, fails the save and
-// the other file stays as it was; while another process rewrites it (it
-// holds the table's lock, as the test does here), the save fails and
-// leaves the table alone, and succeeds once that process is done.
+// the other file stays as it was; while another process rewrites it, the
+// save fails and leaves the table alone, and succeeds once that process is
+// done.
 TEST(RefusedSaves, InPlaceOnlyOnTheTableItselfAndOneWriterAtATime) {
   ASSERT_EQ(geteuid(), 0u);
   ASSERT_NE(nobody(), nullptr);
@@ -177,13 +181,38 @@ TEST(RefusedSaves, InPlaceOnlyOnTheTableItselfAndOneWriterAtATime) {
   const std::string table = folder.file(kTable);
   chmod(table.c_str(), 0666);
   const std::string before = fileContents(table);
-  int held = open(table.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(run(saves(folder.library, 1, 2, 1), nobody()),
-            (Lines{"ready", "t 2 0"}));
-  EXPECT_TRUE(fileContents(table) == before);
-  close(held);
+
+  // This process rewrites the table in place (its folder refusing new
+  // files, as the player's does), paused before it writes a byte.
+  class PausedBeforeWriting : public FakeFiles {
+   public:
+    std::atomic<bool> writing{false};
+    std::atomic<bool> released{false};
+    PlatformResult writeFile(FileHandle file, const void* bytes,
+                             uint32_t count) override {
+      writing = true;
+      while (!released) usleep(1000);
+      return FakeFiles::writeFile(file, bytes, count);
+    }
+  } writer;
+  writer.refuseNewFiles();
+  TestTable rewritten(3, 10);
+  rewritten.set(0, 0, "paused", 5);
+  PlatformResult inPlace = kRefused;
+  std::thread first([&] {
+    inPlace =
+        writeTableFile(writer, folder.path.c_str(), rewritten.table, kTable);
+  });
+  while (!writer.writing) usleep(1000);
+  Lines second = run(saves(folder.library, 1, 2, 1), nobody());
+  const std::string meanwhile = fileContents(table);
+  writer.released = true;
+  first.join();
+  EXPECT_EQ(second, (Lines{"ready", "t 2 0"}));
+  EXPECT_TRUE(meanwhile == before);
+  EXPECT_TRUE(inPlace.ok) << failureText(inPlace);
+  EXPECT_EQ(firstEntryName(fileContents(table)), "paused");
+
   EXPECT_EQ(run(saves(folder.library, 1, 4, 1), nobody()),
             (Lines{"ready", "t 4 1"}));
   EXPECT_EQ(firstEntryName(fileContents(table)), "1-4");
