@@ -4,7 +4,8 @@
 #
 #   add_native_test(NAME <name> SOURCES <files...> [LIBS <libs...>]
 #                   [DEFINITIONS <definitions...>] [DEPENDS <targets...>]
-#                   [SHARED_OBJECT] [TIMEOUT <seconds>])
+#                   [SHARED_OBJECT] [TIMEOUT <seconds>]
+#                   [PROPERTIES <name> <value>...])
 #
 # which builds a test program from the sources with GoogleTest's main,
 # linked with LIBS and compiled with DEFINITIONS, built after DEPENDS, and
@@ -12,7 +13,8 @@
 # is for programs that load libruvoreviv.so as a game does
 # (support/loaded_library.h): they get its path as RUVOREVIV_SHARED_OBJECT
 # and are built after it. TIMEOUT bounds each test (ctest's default
-# otherwise). Its counterpart for the Windows build is add_wine_test
+# otherwise). PROPERTIES are further ctest properties of each test (a
+# fixture it needs, its environment). Its counterpart for the Windows build is add_wine_test
 # (wine.cmake).
 include_guard(GLOBAL)
 find_package(GTest REQUIRED)
@@ -25,7 +27,7 @@ target_link_libraries(ruvoreviv_test_support INTERFACE GTest::gtest GTest::gtest
 
 function(add_native_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "SHARED_OBJECT" "NAME;TIMEOUT"
-                        "SOURCES;LIBS;DEFINITIONS;DEPENDS")
+                        "SOURCES;LIBS;DEFINITIONS;DEPENDS;PROPERTIES")
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "add_native_test needs NAME and SOURCES")
   endif()
@@ -44,7 +46,10 @@ function(add_native_test)
     add_dependencies(${arg_NAME} ${arg_DEPENDS})
   endif()
   if(arg_TIMEOUT)
-    gtest_discover_tests(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    list(APPEND arg_PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
+  if(arg_PROPERTIES)
+    gtest_discover_tests(${arg_NAME} PROPERTIES ${arg_PROPERTIES})
   else()
     gtest_discover_tests(${arg_NAME})
   endif()

@@ -58,6 +58,10 @@ else()
   ruvoreviv_test_program(RUVOREVIV_MONO mono-runtime mono)
   ruvoreviv_test_program(RUVOREVIV_LUAJIT luajit luajit)
   ruvoreviv_test_program(RUVOREVIV_LOVE love love)
+  # The portal's receiver and its tests; portal/CMakeLists.txt looked.
+  foreach(package ${RUVOREVIV_PORTAL_MISSING_PACKAGES})
+    ruvoreviv_missing_test_package(${package})
+  endforeach()
 endif()
 ruvoreviv_test_program(RUVOREVIV_PKG_CONFIG pkg-config pkg-config pkgconf)
 

@@ -86,9 +86,12 @@ stage_fuzz() {
 
 stage_bench() {
   configure_release
-  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench
+  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench ruvoreviv_portal_bench
   build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
   build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
+  # The receiver on PostgreSQL too, against a throw-away server.
+  bash tests/native/portal/postgresql_cluster.sh run \
+    build/release/tests/bench/ruvoreviv_portal_bench --seconds=0.5
 }
 
 # One Windows DLL: its tests one at a time under wine on a virtual X

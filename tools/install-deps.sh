@@ -22,17 +22,22 @@ wine=()
 # virtual display, GoogleTest's sources and, for the kit's consumers,
 # pkg-config, clang and lld-link for the MSVC ABI, llvm-dlltool.
 windows_tests=(googletest clang lld llvm pkg-config xvfb xauth)
+# The portal's receiver, ruvoreviv-portal: built with the native library,
+# posted to by the demo, the browser tests, the fuzzer and the benchmark.
+portal=(pkg-config libcpp-httplib-dev libsqlite3-dev libpq-dev
+  nlohmann-json3-dev libcli11-dev)
 
 # Adds what one task needs to the lists, and its words to $purposes.
 purposes=()
 add_task() {
   case "$1" in
     demo)
-      purposes+=("the demo: the build tools for the Linux library, its tool and the demo game")
+      purposes+=("the demo: the build tools for the Linux library, its tool, the demo game and the portal's receiver")
+      build+=("${portal[@]}")
       ;;
     demo-wine)
-      purposes+=("the demo under wine: the build tools, the mingw-w64 cross compiler and wine")
-      build+=(g++-mingw-w64-i686)
+      purposes+=("the demo under wine: the build tools, the mingw-w64 cross compiler, wine and the portal's receiver")
+      build+=(g++-mingw-w64-i686 "${portal[@]}")
       wine+=(wine wine32:i386)
       ;;
     test)
@@ -43,7 +48,7 @@ add_task() {
       purposes+=("native: the sanitized unit tests, the kit's consumers, the browser tests, the C# and Lua bindings")
       build+=(googletest libgtest-dev libgmock-dev libssl-dev pkg-config libx11-dev
         xdotool xvfb xauth chromium tini mono-mcs mono-runtime luajit love
-        libgl1-mesa-dri)
+        libgl1-mesa-dri "${portal[@]}" postgresql)
       # Node.js and npm unless the machine has them already, from whatever
       # source.
       command -v node >/dev/null || build+=(nodejs)
@@ -51,11 +56,11 @@ add_task() {
       ;;
     fuzz)
       purposes+=("fuzz: the fuzzers, built with clang")
-      build+=(clang libclang-rt-14-dev tini)
+      build+=(clang libclang-rt-14-dev tini "${portal[@]}")
       ;;
     bench)
       purposes+=("bench: the native benchmarks")
-      build+=(libbenchmark-dev libssl-dev tini)
+      build+=(libbenchmark-dev libssl-dev tini "${portal[@]}" postgresql)
       ;;
     win32)
       purposes+=("win32: the 32-bit DLL's tests under wine on a virtual X display")

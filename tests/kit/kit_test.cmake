@@ -63,6 +63,11 @@ else()
        lib/libruvoreviv.so.1.0.0 share/doc/ruvoreviv/copyright)
   set(library ${prefix}/lib/libruvoreviv.so.1)
   set(exe "")
+  # The portal's receiver, where it was built.
+  if(PORTAL)
+    list(APPEND expected bin/ruvoreviv-portal share/ruvoreviv/docs/portal.md
+         share/ruvoreviv/portal/ruvoreviv-portal.example.json)
+  endif()
 endif()
 foreach(file ${expected})
   if(NOT EXISTS ${prefix}/${file})

@@ -3,40 +3,6 @@
 #include <stdio.h>
 
 namespace ruvoreviv::tools {
-namespace {
-
-// Code points of 0x80 to 0x9F; the five unassigned bytes keep their C1
-// control, as browsers read them.
-constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | codePoint >> 6));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | codePoint >> 12));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
-}
-
-}  // namespace
-
-std::string windows1252ToUtf8(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    uint8_t byte = static_cast<uint8_t>(c);
-    appendUtf8(out,
-               byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte);
-  }
-  return out;
-}
 
 std::string jsonString(std::string_view text) {
   std::string out = "\"";

@@ -10,10 +10,11 @@
 
 #include "common/system_time.h"
 #include "platform/files.h"
+#include "portal/windows1252.h"
 
 namespace ruvoreviv::tools {
 
-std::string windows1252ToUtf8(std::string_view text);
+using portal::windows1252ToUtf8;
 
 // A JSON string literal, quotes included, of 8-bit library text.
 std::string jsonString(std::string_view text);

@@ -1,0 +1,77 @@
+// The receiver's configuration: a JSON file with the address to listen on,
+// the database, the proxies whose X-Forwarded-For is believed, the rate
+// limits and the games with their signing strings, post paths, levels and
+// plausibility rules. docs/portal.md shows an example.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ruvoreviv::portal {
+
+// Plausibility thresholds; an absent one is not checked.
+struct Rules {
+  std::optional<double> maxPointsPerSecond;  // points / play time
+  std::optional<uint32_t> minPlayTimeMs;
+  // At least one input event (mouse click or key) per this many points.
+  std::optional<uint32_t> pointsPerInputEvent;
+  std::optional<int64_t> maxPoints;
+};
+
+struct LevelConfig {
+  uint32_t level = 0;
+  std::string caption;  // UTF-8, shown on the leaderboards
+  Rules rules;          // over the game's rules, threshold by threshold
+};
+
+struct GameConfig {
+  std::string name;  // GName, as the game's pages send it
+  std::string signingString;
+  std::string postPath = "/vovora/post.php";
+  Rules rules;
+  std::vector<LevelConfig> levels;
+
+  // The rules that apply to a level: the level's thresholds where it has
+  // them, the game's elsewhere.
+  Rules rulesFor(uint32_t level) const;
+  // The level's caption, or "Level N".
+  std::string caption(uint32_t level) const;
+};
+
+// A token bucket: burst posts at once, then perMinute a minute. A
+// perMinute of 0 switches the limit off.
+struct RateLimit {
+  double perMinute = 0;
+  uint32_t burst = 0;
+};
+
+struct PortalConfig {
+  std::string host = "127.0.0.1";
+  uint16_t port = 8080;  // 0: any free port (the log says which)
+  std::string database;  // "sqlite:/absolute/file" once loaded
+  uint32_t threads = 8;  // requests served at once
+  std::vector<std::string> trustedProxies;  // peer addresses, exactly
+  RateLimit perAddress = {60, 20};
+  RateLimit perMachine = {12, 6};
+  std::string redirectPath = "/bitrix/redirect.php";
+  std::vector<GameConfig> games;
+
+  const GameConfig* findGame(std::string_view name) const;
+};
+
+// Reads the configuration text; relative database files are taken from
+// folder (the configuration's). False, with error set to the reason and
+// its position (line and column of a syntax error, the JSON pointer of a
+// wrong value), when the text is not a valid configuration.
+bool parseConfig(const std::string& text, const std::string& folder,
+                 PortalConfig* config, std::string* error);
+
+// The file: parseConfig of its text, and a warning when users other than
+// its owner may read it while it holds signing strings.
+bool loadConfig(const std::string& path, PortalConfig* config,
+                std::string* error, std::vector<std::string>* warnings);
+
+}  // namespace ruvoreviv::portal

@@ -1,0 +1,72 @@
+#include "portal/receiver/moderation.h"
+
+#include <stdio.h>
+
+#include "portal/receiver/clock.h"
+
+namespace ruvoreviv::portal {
+namespace {
+
+int failed(const StoreStatus& status) {
+  fprintf(stderr, "ruvoreviv-portal: %s\n", status.message.c_str());
+  return status.code == StoreCode::NotFound ? 2 : 1;
+}
+
+}  // namespace
+
+int listHeld(Store& store) {
+  std::vector<StoredEntry> held;
+  StoreStatus status = store.heldEntries(&held);
+  if (!status.ok()) return failed(status);
+  if (held.empty()) printf("No entry is held.\n");
+  for (const StoredEntry& stored : held) {
+    const NewEntry& entry = stored.entry;
+    printf(
+        "%lld\t%s\tlevel %u\t%s\t%lld points\t%u ms\t%u clicks\t%u keys\t"
+        "machine %s\treceived %s%s\n\theld by %s\n",
+        static_cast<long long>(stored.id), entry.game.c_str(), entry.level,
+        entry.name.c_str(), static_cast<long long>(entry.points),
+        entry.playTimeMs, entry.mouseClickCount, entry.keyboardCount,
+        entry.machineId.c_str(), isoTime(entry.receivedAtMs).c_str(),
+        stored.hidden ? "\thidden" : "", entry.heldRule.c_str());
+  }
+  return 0;
+}
+
+int releaseEntry(Store& store, int64_t id) {
+  StoreStatus status = store.release(id);
+  if (!status.ok()) return failed(status);
+  printf("Entry %lld is released.\n", static_cast<long long>(id));
+  return 0;
+}
+
+int hideEntry(Store& store, int64_t id, bool hidden) {
+  StoreStatus status = store.setHidden(id, hidden);
+  if (!status.ok()) return failed(status);
+  printf("Entry %lld is %s.\n", static_cast<long long>(id),
+         hidden ? "hidden" : "shown again");
+  return 0;
+}
+
+int hidePlayer(Store& store, const std::string& machineId, bool hidden) {
+  int64_t affected = 0;
+  StoreStatus status = store.setPlayerHidden(machineId, hidden, &affected);
+  if (!status.ok()) return failed(status);
+  printf("Machine %s is %s: %lld stored entries%s.\n", machineId.c_str(),
+         hidden ? "hidden" : "shown again", static_cast<long long>(affected),
+         hidden ? ", and every later one" : "");
+  return 0;
+}
+
+int checkStore(Store& store) {
+  std::string report;
+  StoreStatus status = store.checkIntegrity(&report);
+  if (!status.ok()) return failed(status);
+  int version = 0;
+  status = store.schemaVersion(&version);
+  if (!status.ok()) return failed(status);
+  printf("The database is consistent (schema version %d).\n", version);
+  return 0;
+}
+
+}  // namespace ruvoreviv::portal

@@ -1,0 +1,72 @@
+// The receiver's requests and answers, apart from any HTTP library: the
+// post of a game's send page, the leaderboards as pages and JSON, the
+// pages' redirect link and the health check. Every request field is
+// outside input. The server (http_server.h) turns its library's requests
+// into HttpRequest; the tests and the fuzz target call handle() directly.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "portal/receiver/config.h"
+#include "portal/receiver/rate_limiter.h"
+#include "portal/store/store.h"
+
+namespace ruvoreviv::portal {
+
+// Bodies above this are refused (read to their end and dropped).
+constexpr size_t kMaxBodyBytes = 64 * 1024;
+// A distribution mark (kvp) longer than the library's setting is not one.
+constexpr size_t kMaxMarkBytes = 128;
+
+struct HttpRequest {
+  std::string method;
+  std::string path;   // decoded, without the query
+  std::string query;  // as sent, after the "?"
+  std::string contentType;
+  std::string forwardedFor;  // the X-Forwarded-For header
+  std::string peer;          // the address of the direct peer
+  std::string body;
+  bool bodyTooLarge = false;  // more than kMaxBodyBytes were sent
+  bool bodyBroken = false;    // the body, or its encoding, broke off
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "text/html; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+class Portal {
+ public:
+  using Clock = std::function<int64_t()>;  // milliseconds since 1970, UTC
+
+  Portal(const PortalConfig& config, Store& store, Clock clock);
+
+  HttpResponse handle(const HttpRequest& request);
+
+ private:
+  HttpResponse post(const HttpRequest& request, int64_t now);
+  HttpResponse redirect(const HttpRequest& request);
+  HttpResponse gamePage(const GameConfig& game);
+  HttpResponse levelPage(const GameConfig& game, uint32_t level,
+                         const HttpRequest& request, bool json);
+  // The address the rate limit counts: the direct peer, or the last
+  // address in X-Forwarded-For when the peer is a trusted proxy.
+  std::string clientAddress(const HttpRequest& request) const;
+
+  const PortalConfig& config_;
+  Store& store_;
+  Clock clock_;
+  RateLimiter addressLimiter_;
+  RateLimiter machineLimiter_;
+  // The redirect link's own, so that following it costs no post.
+  RateLimiter redirectLimiter_;
+};
+
+}  // namespace ruvoreviv::portal

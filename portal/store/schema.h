@@ -1,0 +1,36 @@
+// The portal's database schema and its versions, one list for every store:
+// each implementation runs the same statements, with the few words that
+// differ between databases filled in by instantiate().
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ruvoreviv::portal {
+
+// The version this program writes; a database at a lower version is
+// brought forward by the migrations above its version, in order.
+constexpr int kSchemaVersion = 1;
+
+// The table that holds the version, one row, created before the first
+// migration: CREATE TABLE IF NOT EXISTS in the common subset.
+extern const char kSchemaVersionTable[];
+
+struct Migration {
+  int version;  // the version the database has after it
+  std::vector<const char*> statements;
+};
+
+const std::vector<Migration>& schemaMigrations();
+
+// What differs between the databases. The statements use the types TEXT,
+// INTEGER and BIGINT, which both know, and {id} for the column of an
+// automatically numbered 64-bit primary key.
+struct SqlDialect {
+  std::string_view idColumn;  // e.g. "INTEGER PRIMARY KEY"
+};
+
+std::string instantiate(const char* statement, const SqlDialect& dialect);
+
+}  // namespace ruvoreviv::portal

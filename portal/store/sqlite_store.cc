@@ -1,0 +1,599 @@
+#include "portal/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <type_traits>
+
+#include "portal/store/schema.h"
+
+namespace ruvoreviv::portal {
+namespace {
+
+constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY"};
+// How long a statement waits for another process's write lock (the
+// moderation command's, or a second receiver's) before it gives up.
+constexpr int kBusyTimeoutMs = 5000;
+
+StoreStatus failure(sqlite3* db, const std::string& doing) {
+  int code = sqlite3_extended_errcode(db);
+  int primary = code & 0xFF;
+  StoreStatus status;
+  status.code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                    ? StoreCode::Unavailable
+                    : StoreCode::Failed;
+  status.message = doing + ": " + sqlite3_errmsg(db);
+  return status;
+}
+
+// One prepared statement, finalized when it goes out of scope. Parameters
+// are numbered from 1, columns from 0.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool prepared() const { return prepared_ == SQLITE_OK; }
+  void bind(int index, int64_t value) {
+    sqlite3_bind_int64(statement_, index, value);
+  }
+  void bind(int index, const std::string& text) {
+    sqlite3_bind_text(statement_, index, text.data(),
+                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  void bindNullIfEmpty(int index, const std::string& text) {
+    if (text.empty()) {
+      sqlite3_bind_null(statement_, index);
+    } else {
+      bind(index, text);
+    }
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return sqlite3_step(statement_); }
+  void reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  int64_t integer(int column) {
+    return sqlite3_column_int64(statement_, column);
+  }
+  std::string text(int column) {
+    const unsigned char* bytes = sqlite3_column_text(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes), size)
+                 : std::string();
+  }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+  int prepared_;
+};
+
+StoreStatus execute(sqlite3* db, const std::string& sql,
+                    const std::string& doing) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) {
+    return StoreStatus::success();
+  }
+  sqlite3_free(message);
+  return failure(db, doing);
+}
+
+constexpr char kEntryColumns[] =
+    "id, game, machine_id, level, name, points, play_time_ms, mouse_clicks,"
+    " key_count, mouse_path, mark, game_version, received_at, held_rule,"
+    " hidden OR machine_id IN (SELECT machine_id FROM hidden_machines), hidden";
+
+StoredEntry readEntry(Statement& row) {
+  StoredEntry stored;
+  stored.id = row.integer(0);
+  NewEntry& entry = stored.entry;
+  entry.game = row.text(1);
+  entry.machineId = row.text(2);
+  entry.level = static_cast<uint32_t>(row.integer(3));
+  entry.name = row.text(4);
+  entry.points = row.integer(5);
+  entry.playTimeMs = static_cast<uint32_t>(row.integer(6));
+  entry.mouseClickCount = static_cast<uint32_t>(row.integer(7));
+  entry.keyboardCount = static_cast<uint32_t>(row.integer(8));
+  entry.mousePathLength = static_cast<uint32_t>(row.integer(9));
+  entry.mark = row.text(10);
+  entry.gameVersion = row.text(11);
+  entry.receivedAtMs = row.integer(12);
+  entry.heldRule = row.text(13);
+  stored.hidden = row.integer(14) != 0;
+  stored.entryHidden = row.integer(15) != 0;
+  return stored;
+}
+
+// The entries listed on the leaderboards.
+#define LISTED                                                     \
+  "held_rule IS NULL AND hidden = 0 AND machine_id NOT IN (SELECT" \
+  " machine_id FROM hidden_machines)"
+
+class SqliteStore : public Store {
+ public:
+  SqliteStore(sqlite3* writer, sqlite3* reader)
+      : writer_(writer), reader_(reader) {}
+  ~SqliteStore() override {
+    insert_.reset();
+    sqlite3_close_v2(reader_);
+    sqlite3_close_v2(writer_);
+  }
+
+  StoreStatus migrate() override {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    StoreStatus status =
+        execute(writer_, kSchemaVersionTable, "creating the version table");
+    if (!status.ok()) return status;
+    status = execute(writer_, "BEGIN IMMEDIATE", "starting the migration");
+    if (!status.ok()) return status;
+    int version = 0;
+    status = readVersion(writer_, &version);
+    if (status.ok() && version > kSchemaVersion) {
+      status = {StoreCode::Failed, "the database is at schema version " +
+                                       std::to_string(version) +
+                                       ", newer than this program's " +
+                                       std::to_string(kSchemaVersion)};
+    }
+    for (const Migration& migration : schemaMigrations()) {
+      if (!status.ok()) break;
+      if (migration.version <= version) continue;
+      for (const char* statement : migration.statements) {
+        status = execute(
+            writer_, instantiate(statement, kSqliteDialect),
+            "migrating to schema version " + std::to_string(migration.version));
+        if (!status.ok()) break;
+      }
+    }
+    if (status.ok() && version < kSchemaVersion) {
+      status = execute(writer_,
+                       "DELETE FROM portal_schema; INSERT INTO portal_schema "
+                       "VALUES (" +
+                           std::to_string(kSchemaVersion) + ")",
+                       "recording the schema version");
+    }
+    if (status.ok()) {
+      return execute(writer_, "COMMIT", "committing the migration");
+    }
+    execute(writer_, "ROLLBACK", "rolling back");
+    return status;
+  }
+
+  StoreStatus schemaVersion(int* version) override {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    return readVersion(reader_, version);
+  }
+
+  StoreStatus insertEntries(const std::vector<NewEntry>& entries,
+                            std::vector<InsertOutcome>* outcomes) override {
+    Insert mine{&entries, outcomes, {}, false};
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+      if (committing_) {
+        committed_.wait(lock);
+        continue;
+      }
+      committing_ = true;
+      std::vector<Insert*> taken;
+      taken.swap(queue_);
+      lock.unlock();
+      commit(taken);
+      lock.lock();
+      for (Insert* insert : taken) insert->done = true;
+      committing_ = false;
+      committed_.notify_all();
+    }
+    return mine.status;
+  }
+
+  StoreStatus leaderboard(const LeaderboardQuery& query,
+                          std::vector<RankedEntry>* rows) override {
+    rows->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement select(
+        reader_,
+        "SELECT name, points, play_time_ms, received_at FROM ("
+        " SELECT id, name, points, play_time_ms, received_at,"
+        " ROW_NUMBER() OVER (PARTITION BY machine_id, name"
+        " ORDER BY points DESC, received_at, id) AS pick"
+        " FROM entries WHERE game = ?1 AND level = ?2 AND received_at >= ?3"
+        " AND " LISTED
+        ") AS best WHERE pick = 1"
+        " ORDER BY points DESC, received_at, id LIMIT ?4 OFFSET ?5");
+    if (!select.prepared()) return failure(reader_, "reading a leaderboard");
+    select.bind(1, query.game);
+    select.bind(2, query.level);
+    select.bind(3, query.sinceMs);
+    select.bind(4, query.limit);
+    select.bind(5, query.offset);
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      RankedEntry row;
+      row.rank = query.offset + static_cast<uint32_t>(rows->size()) + 1;
+      row.name = select.text(0);
+      row.points = select.integer(1);
+      row.playTimeMs = static_cast<uint32_t>(select.integer(2));
+      row.receivedAtMs = select.integer(3);
+      rows->push_back(row);
+    }
+    return done(reader_, result, "reading a leaderboard");
+  }
+
+  StoreStatus levels(const std::string& game,
+                     std::vector<uint32_t>* levels) override {
+    levels->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement select(reader_,
+                     "SELECT DISTINCT level FROM entries WHERE game = ?1"
+                     " AND " LISTED " ORDER BY level");
+    if (!select.prepared()) return failure(reader_, "reading the levels");
+    select.bind(1, game);
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      levels->push_back(static_cast<uint32_t>(select.integer(0)));
+    }
+    return done(reader_, result, "reading the levels");
+  }
+
+  StoreStatus heldEntries(std::vector<StoredEntry>* entries) override {
+    return selectEntries(std::string("SELECT ") + kEntryColumns +
+                             " FROM entries WHERE held_rule IS NOT NULL"
+                             " ORDER BY id",
+                         nullptr, entries);
+  }
+
+  StoreStatus entriesAfter(int64_t afterId, uint32_t limit,
+                           std::vector<StoredEntry>* entries) override {
+    return selectEntries(
+        std::string("SELECT ") + kEntryColumns +
+            " FROM entries WHERE id > ?1 ORDER BY id"
+            " LIMIT ?2",
+        [&](Statement& select) {
+          select.bind(1, afterId);
+          select.bind(2, limit);
+        },
+        entries);
+  }
+
+  StoreStatus release(int64_t id) override {
+    return updateOne(
+        "UPDATE entries SET held_rule = NULL WHERE id = ?1"
+        " AND held_rule IS NOT NULL",
+        id, 0, "no held entry has the id " + std::to_string(id));
+  }
+
+  StoreStatus setHidden(int64_t id, bool hidden) override {
+    return updateOne("UPDATE entries SET hidden = ?2 WHERE id = ?1", id,
+                     hidden ? 1 : 0,
+                     "no entry has the id " + std::to_string(id));
+  }
+
+  StoreStatus setPlayerHidden(const std::string& machineId, bool hidden,
+                              int64_t* affected) override {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    Statement change(writer_, hidden ? "INSERT INTO hidden_machines VALUES (?1)"
+                                       " ON CONFLICT DO NOTHING"
+                                     : "DELETE FROM hidden_machines"
+                                       " WHERE machine_id = ?1");
+    if (!change.prepared()) return failure(writer_, "hiding a player");
+    change.bind(1, machineId);
+    if (change.step() != SQLITE_DONE)
+      return failure(writer_, "hiding a player");
+    Statement count(writer_,
+                    "SELECT COUNT(*) FROM entries WHERE machine_id = ?1");
+    if (!count.prepared()) return failure(writer_, "counting entries");
+    count.bind(1, machineId);
+    if (count.step() != SQLITE_ROW) return failure(writer_, "counting entries");
+    *affected = count.integer(0);
+    return StoreStatus::success();
+  }
+
+  StoreStatus countRedirect(const std::string& game, const std::string& mark,
+                            const std::string& event) override {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    Statement upsert(writer_,
+                     "INSERT INTO redirects (game, mark, event, times)"
+                     " VALUES (?1, ?2, ?3, 1) ON CONFLICT (game, mark, event)"
+                     " DO UPDATE SET times = redirects.times + 1");
+    if (!upsert.prepared()) return failure(writer_, "counting a redirect");
+    upsert.bind(1, game);
+    upsert.bind(2, mark);
+    upsert.bind(3, event);
+    return done(writer_, upsert.step(), "counting a redirect");
+  }
+
+  StoreStatus redirectCounts(std::vector<RedirectCount>* counts) override {
+    counts->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement select(reader_,
+                     "SELECT game, mark, event, times FROM redirects"
+                     " ORDER BY game, mark, event");
+    if (!select.prepared()) return failure(reader_, "reading the redirects");
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      counts->push_back(
+          {select.text(0), select.text(1), select.text(2), select.integer(3)});
+    }
+    return done(reader_, result, "reading the redirects");
+  }
+
+  StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
+                          int64_t* added) override {
+    *added = 0;
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "copying entries");
+    if (!status.ok()) return status;
+    Statement insert(writer_,
+                     "INSERT INTO entries (game, machine_id, level, name,"
+                     " points, play_time_ms, mouse_clicks, key_count,"
+                     " mouse_path, mark, game_version, received_at, held_rule,"
+                     " hidden) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+                     " ?10, ?11, ?12, ?13, ?14) ON CONFLICT DO NOTHING");
+    if (!insert.prepared()) status = failure(writer_, "copying entries");
+    for (const StoredEntry& stored : entries) {
+      if (!status.ok()) break;
+      const NewEntry& entry = stored.entry;
+      insert.bind(1, entry.game);
+      insert.bind(2, entry.machineId);
+      insert.bind(3, entry.level);
+      insert.bind(4, entry.name);
+      insert.bind(5, entry.points);
+      insert.bind(6, entry.playTimeMs);
+      insert.bind(7, entry.mouseClickCount);
+      insert.bind(8, entry.keyboardCount);
+      insert.bind(9, entry.mousePathLength);
+      insert.bind(10, entry.mark);
+      insert.bind(11, entry.gameVersion);
+      insert.bind(12, entry.receivedAtMs);
+      insert.bindNullIfEmpty(13, entry.heldRule);
+      insert.bind(14, stored.entryHidden ? 1 : 0);
+      if (insert.step() != SQLITE_DONE) {
+        status = failure(writer_, "copying an entry");
+        break;
+      }
+      *added += sqlite3_changes(writer_);
+      insert.reset();
+    }
+    if (status.ok()) status = execute(writer_, "COMMIT", "committing the copy");
+    if (!status.ok()) {
+      if (!sqlite3_get_autocommit(writer_)) {
+        execute(writer_, "ROLLBACK", "rolling back");
+      }
+      *added = 0;
+    }
+    return status;
+  }
+
+  StoreStatus hiddenMachines(std::vector<std::string>* machineIds) override {
+    machineIds->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement select(reader_,
+                     "SELECT machine_id FROM hidden_machines ORDER BY"
+                     " machine_id");
+    if (!select.prepared()) return failure(reader_, "reading hidden machines");
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      machineIds->push_back(select.text(0));
+    }
+    return done(reader_, result, "reading hidden machines");
+  }
+
+  StoreStatus copyRedirectCounts(
+      const std::vector<RedirectCount>& counts) override {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    StoreStatus status =
+        execute(writer_, "BEGIN IMMEDIATE", "copying redirect counts");
+    if (!status.ok()) return status;
+    Statement upsert(writer_,
+                     "INSERT INTO redirects (game, mark, event, times)"
+                     " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (game, mark, event)"
+                     " DO UPDATE SET times = MAX(times, excluded.times)");
+    if (!upsert.prepared()) status = failure(writer_, "copying redirects");
+    for (const RedirectCount& count : counts) {
+      if (!status.ok()) break;
+      upsert.bind(1, count.game);
+      upsert.bind(2, count.mark);
+      upsert.bind(3, count.event);
+      upsert.bind(4, count.count);
+      status = done(writer_, upsert.step(), "copying a redirect count");
+      upsert.reset();
+    }
+    if (status.ok()) status = execute(writer_, "COMMIT", "committing the copy");
+    if (!status.ok() && !sqlite3_get_autocommit(writer_)) {
+      execute(writer_, "ROLLBACK", "rolling back");
+    }
+    return status;
+  }
+
+  StoreStatus checkIntegrity(std::string* report) override {
+    report->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement check(reader_, "PRAGMA integrity_check");
+    if (!check.prepared()) return failure(reader_, "checking the database");
+    int result;
+    while ((result = check.step()) == SQLITE_ROW) {
+      if (!report->empty()) report->append("\n");
+      report->append(check.text(0));
+    }
+    StoreStatus status = done(reader_, result, "checking the database");
+    if (status.ok() && *report != "ok") {
+      return {StoreCode::Failed, "the integrity check found: " + *report};
+    }
+    return status;
+  }
+
+ private:
+  struct Insert {
+    const std::vector<NewEntry>* entries;
+    std::vector<InsertOutcome>* outcomes;
+    StoreStatus status;
+    bool done = false;
+  };
+
+  static StoreStatus done(sqlite3* db, int result, const std::string& doing) {
+    return result == SQLITE_DONE ? StoreStatus::success() : failure(db, doing);
+  }
+
+  static StoreStatus readVersion(sqlite3* db, int* version) {
+    *version = 0;
+    Statement select(db, "SELECT MAX(version) FROM portal_schema");
+    if (!select.prepared()) {
+      // No version table yet: a database nothing was written to.
+      return StoreStatus::success();
+    }
+    if (select.step() != SQLITE_ROW) {
+      return failure(db, "reading the schema version");
+    }
+    *version = static_cast<int>(select.integer(0));
+    return StoreStatus::success();
+  }
+
+  // Every queued insert in one transaction: one sync of the log for all.
+  void commit(const std::vector<Insert*>& inserts) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    // Prepared once, after the migration has made the table.
+    if (!insert_) {
+      insert_ = std::make_unique<Statement>(
+          writer_,
+          "INSERT INTO entries (game, machine_id, level, name, points,"
+          " play_time_ms, mouse_clicks, key_count, mouse_path, mark,"
+          " game_version, received_at, held_rule) VALUES (?1, ?2, ?3, ?4,"
+          " ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) ON CONFLICT DO NOTHING");
+      if (!insert_->prepared()) {
+        StoreStatus status = failure(writer_, "storing entries");
+        insert_.reset();
+        for (Insert* batch : inserts) batch->status = status;
+        return;
+      }
+    }
+    StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "storing entries");
+    Statement& insert = *insert_;
+    for (Insert* batch : inserts) {
+      batch->outcomes->clear();
+      for (const NewEntry& entry : *batch->entries) {
+        if (!status.ok()) break;
+        insert.bind(1, entry.game);
+        insert.bind(2, entry.machineId);
+        insert.bind(3, entry.level);
+        insert.bind(4, entry.name);
+        insert.bind(5, entry.points);
+        insert.bind(6, entry.playTimeMs);
+        insert.bind(7, entry.mouseClickCount);
+        insert.bind(8, entry.keyboardCount);
+        insert.bind(9, entry.mousePathLength);
+        insert.bind(10, entry.mark);
+        insert.bind(11, entry.gameVersion);
+        insert.bind(12, entry.receivedAtMs);
+        insert.bindNullIfEmpty(13, entry.heldRule);
+        if (insert.step() != SQLITE_DONE) {
+          status = failure(writer_, "storing an entry");
+          insert.reset();
+          break;
+        }
+        batch->outcomes->push_back(
+            sqlite3_changes(writer_) == 0 ? InsertOutcome::Duplicate
+            : entry.heldRule.empty()      ? InsertOutcome::New
+                                          : InsertOutcome::Held);
+        insert.reset();
+      }
+    }
+    if (status.ok()) {
+      status = execute(writer_, "COMMIT", "committing entries");
+    }
+    if (!status.ok()) {
+      // A failed COMMIT may leave the transaction open.
+      if (!sqlite3_get_autocommit(writer_)) {
+        execute(writer_, "ROLLBACK", "rolling back");
+      }
+      for (Insert* batch : inserts) batch->outcomes->clear();
+    }
+    for (Insert* batch : inserts) batch->status = status;
+  }
+
+  template <typename Binder>
+  StoreStatus selectEntries(const std::string& sql, Binder bind,
+                            std::vector<StoredEntry>* entries) {
+    entries->clear();
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement select(reader_, sql.c_str());
+    if (!select.prepared()) return failure(reader_, "reading entries");
+    if constexpr (!std::is_same_v<Binder, std::nullptr_t>) bind(select);
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      entries->push_back(readEntry(select));
+    }
+    return done(reader_, result, "reading entries");
+  }
+
+  StoreStatus updateOne(const char* sql, int64_t id, int64_t value,
+                        const std::string& notFound) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    Statement update(writer_, sql);
+    if (!update.prepared()) return failure(writer_, "changing an entry");
+    update.bind(1, id);
+    update.bind(2, value);
+    if (update.step() != SQLITE_DONE) {
+      return failure(writer_, "changing an entry");
+    }
+    if (sqlite3_changes(writer_) == 0) return {StoreCode::NotFound, notFound};
+    return StoreStatus::success();
+  }
+
+  sqlite3* writer_;
+  sqlite3* reader_;
+  std::unique_ptr<Statement> insert_;  // on writer_
+  std::mutex writeMutex_;              // the writer connection and insert_
+  std::mutex readMutex_;               // the reader connection
+  std::mutex queueMutex_;              // queue_ and committing_
+  std::condition_variable committed_;
+  std::vector<Insert*> queue_;
+  bool committing_ = false;
+};
+
+#undef LISTED
+
+sqlite3* openConnection(const std::string& path, std::string* error) {
+  sqlite3* db = nullptr;
+  int result = sqlite3_open_v2(
+      path.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+      nullptr);
+  if (result == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // WAL lets readers go on while a commit runs; FULL syncs the log at
+    // every commit, so that a 2xx answer means the entries are on disk.
+    result =
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL",
+                     nullptr, nullptr, nullptr);
+  }
+  if (result != SQLITE_OK) {
+    *error = "cannot open the database " + path + ": " +
+             (db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path,
+                                       std::string* error) {
+  sqlite3* writer = openConnection(path, error);
+  if (!writer) return nullptr;
+  sqlite3* reader = openConnection(path, error);
+  if (!reader) {
+    sqlite3_close_v2(writer);
+    return nullptr;
+  }
+  return std::make_unique<SqliteStore>(writer, reader);
+}
+
+}  // namespace ruvoreviv::portal

@@ -1,0 +1,19 @@
+// The embedded store: one SQLite file in WAL mode with synchronous=FULL, so
+// that a commit survives a crash of the process or the machine. Concurrent
+// inserts share one commit: the first caller to find no commit running
+// commits every insert queued by then.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "portal/store/store.h"
+
+namespace ruvoreviv::portal {
+
+// Opens the file, creating it when it does not exist; nullptr with error
+// set when it cannot be opened.
+std::unique_ptr<Store> openSqliteStore(const std::string& path,
+                                       std::string* error);
+
+}  // namespace ruvoreviv::portal

@@ -1,0 +1,150 @@
+// A Store keeps what the portal receives: every score entry once, whether
+// it is listed, held by a rule or hidden by a moderator, and the counts of
+// the pages' redirect links. The receiver and the moderation command use
+// only this interface; each database has an implementation of its own with
+// the schema of store/schema.h. Every operation may be called from several
+// threads at once, and reports its failure as a StoreStatus.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ruvoreviv::portal {
+
+enum class StoreCode {
+  Ok,
+  NotFound,     // no entry of that id (moderation)
+  Unavailable,  // the database cannot be reached now; worth trying again
+  Failed,       // anything else: a broken file, a refused statement
+};
+
+struct StoreStatus {
+  StoreCode code = StoreCode::Ok;
+  std::string message;  // empty when Ok
+
+  bool ok() const { return code == StoreCode::Ok; }
+  static StoreStatus success() { return {}; }
+};
+
+// One score entry as received. The fields from game to mousePath make the
+// entry's identity: an entry equal in all of them is the same entry.
+struct NewEntry {
+  std::string game;
+  std::string machineId;  // the document's UID
+  uint32_t level = 0;
+  std::string name;  // UTF-8
+  int64_t points = 0;
+  uint32_t playTimeMs = 0;
+  uint32_t mouseClickCount = 0;
+  uint32_t keyboardCount = 0;
+  uint32_t mousePathLength = 0;
+  // Kept with the entry, not part of its identity.
+  std::string mark;  // the distribution mark (kvp)
+  std::string gameVersion;
+  int64_t receivedAtMs = 0;  // milliseconds since 1970 in UTC
+  std::string heldRule;      // empty: listed at once; else held by this rule
+};
+
+enum class InsertOutcome {
+  New,        // stored and listed
+  Held,       // stored and held for review
+  Duplicate,  // already stored: nothing changed
+};
+
+// An entry as stored, with its state.
+struct StoredEntry {
+  int64_t id = 0;
+  NewEntry entry;
+  bool hidden = false;       // hidden by a moderator (itself, or its machine)
+  bool entryHidden = false;  // hidden by a moderator as an entry alone
+};
+
+struct LeaderboardQuery {
+  std::string game;
+  uint32_t level = 0;
+  int64_t sinceMs = 0;  // only entries received at or after this time
+  uint32_t limit = 10;
+  uint32_t offset = 0;
+};
+
+// One line of a leaderboard: the best listed entry of one player (machine
+// and name), ranked by points, ties to the earlier receipt.
+struct RankedEntry {
+  uint32_t rank = 0;  // from 1
+  std::string name;
+  int64_t points = 0;
+  uint32_t playTimeMs = 0;
+  int64_t receivedAtMs = 0;
+};
+
+struct RedirectCount {
+  std::string game;
+  std::string mark;
+  std::string event;
+  int64_t count = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Creates the schema or brings it forward to kSchemaVersion; an error
+  // when the database holds a newer version than this program knows.
+  virtual StoreStatus migrate() = 0;
+  virtual StoreStatus schemaVersion(int* version) = 0;
+
+  // Stores each entry that is not stored yet, all in one durable commit:
+  // once this returns Ok the entries survive a crash of the process or the
+  // machine. outcomes gets one value per entry, in order. An entry equal to
+  // one before it in the same call is a Duplicate. Concurrent callers may
+  // share one commit.
+  virtual StoreStatus insertEntries(const std::vector<NewEntry>& entries,
+                                    std::vector<InsertOutcome>* outcomes) = 0;
+
+  virtual StoreStatus leaderboard(const LeaderboardQuery& query,
+                                  std::vector<RankedEntry>* rows) = 0;
+  // The levels of a game that have a listed entry, ascending.
+  virtual StoreStatus levels(const std::string& game,
+                             std::vector<uint32_t>* levels) = 0;
+
+  // Moderation. Held entries are those that a rule held and that were not
+  // released, oldest first.
+  virtual StoreStatus heldEntries(std::vector<StoredEntry>* entries) = 0;
+  virtual StoreStatus release(int64_t id) = 0;
+  virtual StoreStatus setHidden(int64_t id, bool hidden) = 0;
+  // Hides (or shows again) every entry of a machine, those posted later
+  // included. affected: how many stored entries the machine has.
+  virtual StoreStatus setPlayerHidden(const std::string& machineId, bool hidden,
+                                      int64_t* affected) = 0;
+  // Every stored entry with an id above afterId, ascending, at most limit:
+  // for listings and for copying a store.
+  virtual StoreStatus entriesAfter(int64_t afterId, uint32_t limit,
+                                   std::vector<StoredEntry>* entries) = 0;
+
+  // The pages' redirect links, counted per game, mark and event.
+  virtual StoreStatus countRedirect(const std::string& game,
+                                    const std::string& mark,
+                                    const std::string& event) = 0;
+  virtual StoreStatus redirectCounts(std::vector<RedirectCount>* counts) = 0;
+
+  // Copying a store into another (ruvoreviv-portal migrate), so that
+  // copying again, or again after an interrupted copy, adds nothing twice.
+  // copyEntries stores entries as another store holds them: their time
+  // received, held rule and entryHidden kept; an entry stored already is
+  // left as it is. added: how many were new here.
+  virtual StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
+                                  int64_t* added) = 0;
+  // The machines whose entries a moderator hid, ascending.
+  virtual StoreStatus hiddenMachines(std::vector<std::string>* machineIds) = 0;
+  // Raises each redirect count to at least the one given.
+  virtual StoreStatus copyRedirectCounts(
+      const std::vector<RedirectCount>& counts) = 0;
+
+  // The database's own consistency check; report says what it found.
+  virtual StoreStatus checkIntegrity(std::string* report) = 0;
+};
+
+}  // namespace ruvoreviv::portal

@@ -1,0 +1,261 @@
+// The program as an operator runs it: stopped with SIGTERM it answers the
+// request in flight and closes its database; killed with SIGKILL under load
+// and started again it has every post it acknowledged, once, in a database
+// that passes its integrity check.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "portal/store/open_store.h"
+#include "portal_test_support.h"
+
+namespace ruvoreviv::portal::testing {
+namespace {
+
+constexpr char kForm[] = "application/x-www-form-urlencoded";
+
+std::string target() {
+  return "/vovora/score_post.php?" + postQuery("puzzle_demo");
+}
+
+// Machine number n, as 32 hexadecimal digits.
+std::string machine(unsigned n) {
+  char text[33];
+  snprintf(text, sizeof text, "%032X", n);
+  return text;
+}
+
+// A table of three entries from machine n.
+std::string tableOf(unsigned n) {
+  return signedBody(scoreDocument(
+      {Score{"Anna", 300, 0}, Score{"Anna", 200, 1}, Score{"Ben", 100, 2}},
+      machine(n)));
+}
+
+int connectTo(int port) {
+  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address)) {
+    close(socket);
+    return -1;
+  }
+  return socket;
+}
+
+void sendAll(int socket, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, 0);
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+std::string receiveAll(int socket) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = recv(socket, buffer, sizeof buffer, 0)) > 0) {
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+// One answer off the connection: its head and as much body as it says.
+std::string receiveAnswer(int socket) {
+  std::string bytes;
+  char buffer[4096];
+  size_t head = std::string::npos;
+  size_t length = 0;
+  while (head == std::string::npos || bytes.size() < head + 4 + length) {
+    ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (head == std::string::npos &&
+        (head = bytes.find("\r\n\r\n")) != std::string::npos) {
+      size_t at = bytes.find("Content-Length: ");
+      length = at < head ? std::stoul(bytes.substr(at + 16)) : 0;
+    }
+  }
+  return bytes;
+}
+
+std::unique_ptr<Store> openFolderStore(const TempFolder& folder) {
+  std::string error;
+  std::unique_ptr<Store> store =
+      openStore("sqlite:" + folder.file("ruvoreviv-portal.db"), &error);
+  EXPECT_TRUE(store) << error;
+  return store;
+}
+
+// The stored entries by machine.
+std::map<std::string, int> entriesPerMachine(Store& store) {
+  std::map<std::string, int> counts;
+  std::vector<StoredEntry> page;
+  for (int64_t after = 0;;) {
+    EXPECT_TRUE(store.entriesAfter(after, 1000, &page).ok());
+    if (page.empty()) break;
+    for (const StoredEntry& stored : page) ++counts[stored.entry.machineId];
+    after = page.back().id;
+  }
+  return counts;
+}
+
+TEST(Operation, SigtermAnswersTheRequestInFlightAndClosesTheDatabase) {
+  TempFolder folder;
+  PortalProcess portal(folder, baseConfig());
+  std::string body = tableOf(1);
+  int socket = connectTo(portal.port());
+  ASSERT_GE(socket, 0);
+  // The headers and half the body, then the stop, then the rest.
+  sendAll(socket, target().insert(0, "POST ") +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kForm +
+                      "\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\n\r\n" + body.substr(0, body.size() / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread stopping([&] { portal.stop(SIGTERM); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // No new connection is taken meanwhile.
+  int late = connectTo(portal.port());
+  EXPECT_LT(late, 0);
+  if (late >= 0) close(late);
+  sendAll(socket, body.substr(body.size() / 2));
+  std::string answer = receiveAll(socket);
+  close(socket);
+  stopping.join();
+  EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK")) << answer;
+  EXPECT_NE(std::string::npos, answer.find("3 new, 0 already recorded"));
+  EXPECT_NE(std::string::npos, portal.log().find("stopping on signal 15"));
+  EXPECT_NE(std::string::npos, portal.log().find("ruvoreviv-portal: stopped"));
+  // A cleanly closed SQLite database leaves no write-ahead log behind.
+  EXPECT_FALSE(std::filesystem::exists(folder.file("ruvoreviv-portal.db-wal")));
+  std::unique_ptr<Store> store = openFolderStore(folder);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(3, entriesPerMachine(*store)[machine(1)]);
+}
+
+// A body over the bound is read to its end and dropped, whether its length
+// is announced or it comes in chunks, and so is a multipart one: requests
+// written into it are never answered, and the connection stays in step for
+// the next request.
+TEST(Operation, AnOversizeBodyCannotSmuggleRequests) {
+  TempFolder folder;
+  PortalProcess portal(folder, baseConfig());
+  std::string smuggled;
+  while (smuggled.size() <= 70 * 1024) {
+    smuggled += "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  }
+  char chunkSize[16];
+  snprintf(chunkSize, sizeof chunkSize, "%zx", smuggled.size());
+  auto head = [](const std::string& type) {
+    return target().insert(0, "POST ") +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type + "\r\n";
+  };
+  const std::string length =
+      "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n";
+  const std::pair<std::string, const char*> requests[] = {
+      {head(kForm) + length + smuggled, "413"},
+      {head(kForm) + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + "\r\n" +
+           smuggled + "\r\n0\r\n\r\n",
+       "413"},
+      // Under the bound, but of a type that is not read as a form.
+      {head("multipart/form-data; boundary=x") + "Content-Length: 42\r\n\r\n" +
+           smuggled.substr(0, 42),
+       "415"},
+  };
+  for (const auto& [request, status] : requests) {
+    int socket = connectTo(portal.port());
+    ASSERT_GE(socket, 0);
+    sendAll(socket, request);
+    std::string refused = receiveAnswer(socket);
+    EXPECT_EQ(0u, refused.find(std::string("HTTP/1.1 ") + status + " "))
+        << refused.substr(0, 200);
+    sendAll(socket,
+            "GET /games/puzzle_demo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string next = receiveAnswer(socket);
+    EXPECT_EQ(0u, next.find("HTTP/1.1 200 ")) << next.substr(0, 200);
+    close(socket);
+  }
+  portal.stop(SIGTERM);
+  EXPECT_EQ(std::string::npos, portal.log().find("/healthz")) << portal.log();
+  EXPECT_NE(std::string::npos,
+            portal.log().find(" GET /games/puzzle_demo 200 "));
+}
+
+// Client threads post distinct tables until the server dies under them;
+// three times over, each time started again on the same database.
+TEST(Operation, SigkillUnderLoadLosesNoAcknowledgedPost) {
+  TempFolder folder;
+  PortalProcess portal(folder, baseConfig());
+  constexpr int kClients = 4;
+  constexpr int kRounds = 3;
+  std::mutex mutex;
+  std::set<unsigned> acknowledged;
+  std::atomic<unsigned> next{1};
+  for (int round = 0; round < kRounds; ++round) {
+    if (round > 0) portal.start();
+    std::atomic<bool> dead{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+      clients.emplace_back([&] {
+        httplib::Client client("127.0.0.1", portal.port());
+        client.set_keep_alive(true);
+        client.set_read_timeout(5, 0);
+        // Bounded in count as well as by the kill.
+        for (int i = 0; i < 2000 && !dead; ++i) {
+          unsigned n = next++;
+          auto result = client.Post(target().c_str(), tableOf(n), kForm);
+          if (!result) {
+            if (dead) break;
+            continue;
+          }
+          if (result->status == 200) {
+            std::lock_guard<std::mutex> lock(mutex);
+            acknowledged.insert(n);
+            ++answered;
+          }
+        }
+      });
+    }
+    // Killed once the load is well under way.
+    for (int wait = 0; wait < 500 && answered < 150; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int status = portal.stop(SIGKILL);
+    dead = true;
+    for (std::thread& client : clients) client.join();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_GE(answered.load(), 150) << "round " << round;
+  }
+
+  portal.start();
+  portal.stop(SIGTERM);
+  std::unique_ptr<Store> store = openFolderStore(folder);
+  ASSERT_TRUE(store);
+  std::string report;
+  StoreStatus integrity = store->checkIntegrity(&report);
+  EXPECT_TRUE(integrity.ok()) << integrity.message;
+  std::map<std::string, int> stored = entriesPerMachine(*store);
+  size_t missing = 0;
+  for (unsigned n : acknowledged) missing += stored[machine(n)] != 3;
+  EXPECT_EQ(0u, missing) << "of " << acknowledged.size() << " acknowledged";
+  for (const auto& [id, count] : stored) {
+    // A post in flight at the kill is there whole or not at all.
+    EXPECT_TRUE(count == 3 || count == 0) << id << ": " << count;
+  }
+}
+
+}  // namespace
+}  // namespace ruvoreviv::portal::testing
