@@ -3,9 +3,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,35 +69,6 @@ class ToolTest : public ::testing::Test {
     return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                    readFile(directory.file("stdout")),
                    readFile(directory.file("stderr"))};
-  }
-
-  // Runs the tool as its own process, its output into files, and gives its
-  // peak resident memory in KiB.
-  ToolRun toolWithPeakMemory(const std::vector<std::string>& arguments,
-                             long* peakKiB) {
-    std::vector<std::string> words{RUVOREVIV_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    const std::string out = directory.file("stdout");
-    const std::string err = directory.file("stderr");
-    pid_t child = fork();
-    if (child == 0) {
-      int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) {
-        _exit(127);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    EXPECT_EQ(child, wait4(child, &status, 0, &usage));
-    *peakKiB = usage.ru_maxrss;
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out),
-                   readFile(err)};
   }
 
   // A 3 x 10 table with three entries, written by the library.
@@ -334,23 +305,40 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
             text.out.find("level 2: 1000 of 1000 entries hold a score"));
   EXPECT_TRUE(std::regex_search(text.out, std::regex("\n  1000 *Shared ")))
       << text.out.substr(text.out.size() - 500);
+  // One line per entry, whatever it shares: what the tool writes grows
+  // with the file, not with the entries that share each record.
+  EXPECT_LT(text.out.size(), 3000u * 120u);
+  json = tool({"show", "--json", table});
+  EXPECT_EQ(0, json.status) << json.err;
+  EXPECT_NE(std::string::npos, json.out.find("\"entriesPerLevel\": 1000"));
+  EXPECT_LT(json.out.size(), 3000u * 400u);
 
-  // 4,194,304 slots, 16 MiB, on one empty record: the table they claim
-  // would take 300 MiB and more; the tool holds the file and a grid no
-  // larger than the records the file has room for.
-  const ScoreRecord empty{};
-  const std::string large = sealed(1024, 4096, 1024 * 4096, &empty);
-  writeFile(table, large);
-  long peakKiB = 0;
-  text = toolWithPeakMemory({"show", table}, &peakKiB);
-  EXPECT_EQ(0, text.status) << text.out << text.err;
-  EXPECT_NE(std::string::npos, text.out.find("1024 levels x 4096 entries"));
-  EXPECT_NE(std::string::npos,
-            text.out.find("\nlevels 0 to 1023: 0 of 4096 entries hold a "
-                          "score, in each\n"))
-      << text.out;
-  EXPECT_LT(peakKiB, static_cast<long>(8 * large.size() / 1024))
-      << "peak memory in KiB for a file of " << large.size() << " bytes";
+  // Memory follows the file too: 200,000 entries sharing one record take
+  // little more than the 3,000 above, a few times the file's size (it is
+  // read whole, and its entries into a grid only as large as the file has
+  // room for), not a record's worth for each entry.
+  // (A sanitizer keeps freed memory aside, which would count as the
+  // tool's; it is told not to.)
+  auto peakKib = [&] {
+    FILE* out =
+        popen(("ASAN_OPTIONS=quarantine_size_mb=0:$ASAN_OPTIONS " +
+               quoted(RUVOREVIV_PEAK_MEMORY) + " " + quoted(RUVOREVIV_TOOL) +
+               " show " + ruvoreviv::quoted(table))
+                  .c_str(),
+              "r");
+    long kib = -1;
+    if (out != nullptr && fscanf(out, "%ld", &kib) != 1) kib = -1;
+    if (out != nullptr && pclose(out) != 0) kib = -1;
+    return kib;
+  };
+  const long few = peakKib();
+  const std::string many = sealed(1, 200000, 200000, &record);
+  writeFile(table, many);
+  const long most = peakKib();
+  ASSERT_GT(few, 0);
+  ASSERT_GT(most, 0);
+  EXPECT_LT(most - few, static_cast<long>(10 * many.size() / 1024))
+      << "KiB more for 200,000 shared entries than for 3,000";
 }
 
 // The tool reads a file once and judges those bytes, through every check
