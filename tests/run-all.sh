@@ -51,9 +51,11 @@ jobs=$(nproc)
 packages=$PWD/build/packages
 
 # The build trees, each configured the same way by every stage that uses it.
+# configure_native [the 32-bit Windows build tree whose DLL's send page the
+# portal's browser test posts too]
 configure_native() {
   cmake -S . -B build/native -DRUVOREVIV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-    -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON
+    -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON "-DRUVOREVIV_DLL_BUILD=${1:-}"
 }
 configure_release() {
   cmake -S . -B build/release -DRUVOREVIV_BENCH=ON -DRUVOREVIV_TESTS=OFF \
@@ -133,10 +135,12 @@ stage_kit() {
     -DLINUX_LIBRARY="$PWD/build/release/src/api/libruvoreviv.so" \
     -DOUTPUT_DIR="$packages" -P bindings/unity/make_package.cmake
   # Each build's kit consumer writes and reads the files; the 64-bit
-  # build's test hands them round, with the other two trees named.
-  configure_native
+  # build's test hands them round, with the other two trees named. The
+  # DLL's send page is posted to the receiver in the native tree.
+  configure_native "$PWD/build/win32"
   cmake --build build/native -j"$jobs"
-  ctest --test-dir build/native --output-on-failure -R '^kit\.installed_and_consumed$'
+  ctest --test-dir build/native --output-on-failure \
+    -R '^(kit\.installed_and_consumed|browser\.portal_dll)$'
   xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 \
     -R '^kit\.installed_and_consumed$'
   configure_windows win64 "$PWD/build/native;$PWD/build/win32"
