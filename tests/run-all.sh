@@ -121,6 +121,8 @@ stage_kit() {
   # very binaries whose debug files they are; and the source archive.
   kit_symbols build/release
   cpack --config build/release/CPackConfig.cmake -B "$packages"
+  # The game kit and the portal's receiver, each a download of its own.
+  cmake -DPACKAGES="$packages" -P tests/kit/linux_downloads_test.cmake
   cpack --config build/release/CPackSourceConfig.cmake -B "$packages"
   local arch
   for arch in win32 win64; do
