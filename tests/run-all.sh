@@ -12,9 +12,11 @@
 #   win32   the 32-bit DLL's tests, then its benchmarks, under wine on a
 #           virtual X display
 #   win64   the same for the 64-bit DLL, in a win64 prefix
-#   kit     the downloads into build/packages (the Linux tar.gz and .deb, a
-#           zip per Windows architecture, the Unity package), and the files
-#           written by each of the three builds read by the other two
+#   kit     the downloads into build/packages (the Linux tar.gz and .deb of
+#           the game kit and of the portal's receiver, a zip per Windows
+#           architecture, the Unity package), the files written by each of
+#           the three builds read by the other two, and the 32-bit DLL's
+#           send page posted to the receiver through Chromium
 #
 # A stage installs what it needs first (tools/install-deps.sh) and builds
 # what it uses. A failed stage does not stop the later ones; the run ends
