@@ -145,8 +145,11 @@ int32_t place(ScoreTable& table, const ScoreRecord& game,
 }
 
 void refreshNames(ScoreTable& table) {
-  uint32_t count = entryCount(table);
-  for (uint32_t i = 0; i < count; ++i) refreshName(table, i);
+  refreshNames(table, 0, entryCount(table));
+}
+
+void refreshNames(ScoreTable& table, uint32_t first, uint32_t count) {
+  for (uint32_t i = first; i < first + count; ++i) refreshName(table, i);
 }
 
 }  // namespace ruvoreviv

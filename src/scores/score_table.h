@@ -71,7 +71,9 @@ int32_t place(ScoreTable& table, const ScoreRecord& game,
               const SystemTime& placedTime);
 
 // Brings the name views in step after the grid's names changed from
-// outside this file (the table file reader).
+// outside this file (the table file reader): all of them, or count from
+// grid element first on (inside the grid).
 void refreshNames(ScoreTable& table);
+void refreshNames(ScoreTable& table, uint32_t first, uint32_t count);
 
 }  // namespace ruvoreviv

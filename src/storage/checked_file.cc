@@ -15,7 +15,7 @@ constexpr uint32_t kExtensionLength = sizeof kTemporaryExtension - 1;
 
 // Reads go to the system in pieces of at most this many bytes, so that the
 // checksum folds over bytes that are still in the cache.
-constexpr uint32_t kReadPiece = 65536;
+constexpr uint32_t kReadPiece = 262144;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 

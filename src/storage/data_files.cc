@@ -11,8 +11,9 @@ namespace ruvoreviv {
 namespace {
 
 constexpr uint32_t kRecordSize = sizeof(ScoreRecord);
-// Slots are checked this many at a time.
-constexpr uint32_t kSlotsPerPiece = 1024;
+// Slots are checked, and records read, this many at a time.
+constexpr uint32_t kSlotsPerPiece = 4096;
+constexpr uint32_t kRecordsPerPiece = 2048;
 
 // The records and the table's first fields travel byte for byte.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -55,11 +56,17 @@ bool readWrittenSlots(CheckedFileReader& reader, uint64_t count) {
 }
 
 // Reads the file's entries straight into the first rows of the grid, in
-// order, as the file holds them.
+// order, as the file holds them, a piece at a time: each piece's names are
+// brought in step while its records are still in the cache.
 bool readWrittenRecords(CheckedFileReader& reader, ScoreTable& table,
                         uint32_t levels) {
-  uint64_t bytes = uint64_t{kRecordSize} * levels * table.entriesPerLevel;
-  return reader.next(table.grid, static_cast<uint32_t>(bytes));
+  uint32_t count = levels * table.entriesPerLevel;
+  for (uint32_t first = 0; first < count; first += kRecordsPerPiece) {
+    uint32_t piece = smaller(count - first, kRecordsPerPiece);
+    if (!reader.next(table.grid + first, piece * kRecordSize)) return false;
+    refreshNames(table, first, piece);
+  }
+  return true;
 }
 
 // Reads the area the table shares with the file entry by entry, through
@@ -119,6 +126,7 @@ bool readTable(CheckedFileReader& reader, ScoreTable& table,
   if (!written && hasGrid) {
     clearAll(table, defaultName, tick);
     if (!readThroughSlots(reader, stored, table)) return false;
+    refreshNames(table);
   }
   memcpy(table.lastName, stored.lastName, kNameSize);
   return true;
@@ -161,7 +169,6 @@ PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
   CheckedFileReader reader(files);
   if (reader.open(directory, name, kTableMagic) &&
       readTable(reader, table, defaultName, tick)) {
-    refreshNames(table);
     return kSucceeded;
   }
   if (table.grid != nullptr) clearAll(table, defaultName, tick);

@@ -3,12 +3,14 @@
 // KVVOvoraGameEndOk against a bare durable replace of the same bytes (write
 // a temporary file, fsync it, rename it over the target, fsync the folder),
 // KVVOvoraInit against reading the file it reads into memory (and against
-// mmap and memcpy of it), and the checksum against memcpy. The repetitions are interleaved at random, and
-// at the end each ratio is printed from the fastest and from the median
-// repetitions, since a shared machine's noise only ever adds time.
+// mmap and memcpy of it), and the checksum against memcpy. The repetitions are
+// interleaved at random, and at the end each ratio is printed from the fastest
+// and from the median repetitions, since a shared machine's noise only ever
+// adds time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -161,22 +163,25 @@ void MapAndCopy(benchmark::State& state) {
   }
 }
 
-// The floor of a load as the library makes it: the file read into memory
-// of its own with one read.
+// The floor of a load as the library makes it: the file read with one
+// read into memory of the reader's own, taken for it (as the table's grid
+// is) and given back.
 void ReadIntoMemory(benchmark::State& state) {
   prepareTable(state);
   std::string path = library().table();
-  size_t size = contents(path).size();
-  std::vector<char> memory(size);
   for (auto _ : state) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status;
     fstat(fd, &status);
-    size_t length = std::min(static_cast<size_t>(status.st_size), size);
-    if (read(fd, memory.data(), length) != static_cast<ssize_t>(length)) {
+    size_t length = static_cast<size_t>(status.st_size);
+    char* memory = static_cast<char*>(malloc(length));
+    if (memory == nullptr ||
+        read(fd, memory, length) != static_cast<ssize_t>(length)) {
       state.SkipWithError("the read failed");
     }
+    benchmark::DoNotOptimize(memory);
     benchmark::ClobberMemory();
+    free(memory);
     close(fd);
   }
 }

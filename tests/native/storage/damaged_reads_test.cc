@@ -83,18 +83,20 @@ TEST_F(DamagedReads, AReadFailingAtAnyPieceLeavesTheTableFresh) {
 }
 
 // Files that cut the table file on disk to half its size just before the
-// n-th read: the real read then finds the end early.
+// n-th read (0: never), and count the reads: the real read then finds the
+// end early.
 class CuttingFiles : public FakeFiles {
  public:
   CuttingFiles(std::string path, uint32_t n) : path_(std::move(path)), n_(n) {}
   PlatformResult readFile(FileHandle file, uint64_t offset, void* out,
                           uint32_t count) override {
-    if (--n_ == 0) {
+    if (++reads == n_) {
       std::filesystem::resize_file(path_,
                                    std::filesystem::file_size(path_) / 2);
     }
     return FakeFiles::readFile(file, offset, out, count);
   }
+  uint32_t reads = 0;
 
  private:
   std::string path_;
@@ -106,13 +108,22 @@ TEST_F(DamagedReads, ATableCutShortWhileItIsReadIsFresh) {
   for (const TableCase& c : kReaders) {
     SCOPED_TRACE(c.what);
     const Bytes fresh = TestTable(c.levels, c.entries).snapshot();
-    for (uint32_t n : {1u, 2u, 3u, 20u, 37u}) {
+    // How many reads a whole load makes.
+    ASSERT_TRUE(writeFile(tablePath(), whole));
+    CuttingFiles counter(tablePath(), 0);
+    TestTable wholeRead(c.levels, c.entries);
+    ASSERT_TRUE(loadTable(counter, dir(), wholeRead.table, kTableFileName,
+                          "Nobody", 1000));
+    const uint32_t last = counter.reads;
+    ASSERT_GT(last, 5u);
+    for (uint32_t n : {1u, 2u, 3u, last / 2, last}) {
       SCOPED_TRACE(testing::Message() << "cut before read " << n);
       ASSERT_TRUE(writeFile(tablePath(), whole));
       CuttingFiles files(tablePath(), n);
       TestTable reader(c.levels, c.entries);
       PlatformResult read =
           loadTable(files, dir(), reader.table, kTableFileName, "Nobody", 1000);
+      ASSERT_GE(files.reads, n) << "the cut never came";
       EXPECT_FALSE(read);
       EXPECT_TRUE(reader.snapshot() == fresh) << "not fresh";
       // The first read is the header, which a cut leaves whole: then the
@@ -145,7 +156,7 @@ TEST_F(DamagedReads, ATableRewrittenInPlaceMeanwhileReadsWholeOrFresh) {
     }
     if (fd >= 0) close(fd);
   });
-  uint32_t whole_reads = 0, damaged = 0;
+  uint32_t wholeReads = 0, damaged = 0;
   for (int round = 0; round < 100; ++round) {
     TestTable reader(3, 10000);
     reader.setLastName("Stored");  // so that both outcomes compare whole
@@ -157,11 +168,11 @@ TEST_F(DamagedReads, ATableRewrittenInPlaceMeanwhileReadsWholeOrFresh) {
                      : state.substr(TestTable::kHeadSize) ==
                            fresh.substr(TestTable::kHeadSize))
         << "round " << round << (read ? ": read" : ": refused");
-    ++(read ? whole_reads : damaged);
+    ++(read ? wholeReads : damaged);
   }
   stop = true;
   cutter.join();
-  printf("[ cut meanwhile ] %u whole reads, %u damaged\n", whole_reads,
+  printf("[ cut meanwhile ] %u whole reads, %u damaged\n", wholeReads,
          damaged);
 }
 

@@ -47,5 +47,31 @@ TEST(WineFailureRecord, AMissingFileCannotBeOpenedForReading) {
   EXPECT_EQ(failure.code, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
 }
 
+// A read that reaches beyond the end of the file, as a read of a file that
+// shrank does, fails as a failed read does: never a short read.
+TEST(WineFailureRecord, AReadBeyondTheEndFailsWithTheEndOfTheFile) {
+  TempDirectory directory;
+  std::string path = directory.file("short");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "abcde", 5, &written, nullptr);
+  CloseHandle(file);
+  Files& files = systemFiles();
+  FileHandle reader = 0;
+  uint64_t size = 0;
+  ASSERT_TRUE(files.openForReading(path.c_str(), &reader, &size).ok);
+  EXPECT_EQ(size, 5u);
+  char bytes[8];
+  EXPECT_TRUE(files.readFile(reader, 1, bytes, 4).ok);
+  EXPECT_EQ(std::string(bytes, 4), "bcde");
+  PlatformResult beyond = files.readFile(reader, 2, bytes, 4);
+  files.closeFile(reader);
+  EXPECT_FALSE(beyond.ok);
+  EXPECT_EQ(beyond.call, PlatformCall::ReadFile);
+  EXPECT_EQ(beyond.code, static_cast<uint32_t>(ERROR_HANDLE_EOF));
+}
+
 }  // namespace
 }  // namespace ruvoreviv
