@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "common/text_field.h"
+#include "platform/name_cut.h"
 
 namespace ruvoreviv {
 namespace {
@@ -33,7 +34,7 @@ void resetAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
 }
 
 void setLastName(ScoreTable& table, const char* name) {
-  copyField(table.lastName, kNameSize, name);
+  copyField(table.lastName, kNameSize, name, kNameCut);
   table.lastNameEnd = '\0';
 }
 
@@ -98,7 +99,7 @@ void setName(ScoreTable& table, uint32_t level, uint32_t index,
              const char* name) {
   ScoreRecord* entry = entryAt(table, level, index);
   if (entry == nullptr) return;
-  copyField(entry->name, kNameSize, name);
+  copyField(entry->name, kNameSize, name, kNameCut);
   refreshName(table, level * table.entriesPerLevel + index);
   setLastName(table, name);
 }

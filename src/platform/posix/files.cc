@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/text_field.h"
+#include "platform/posix/file_status.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -52,7 +53,7 @@ bool mayWrite(const char* path, const struct stat& status) {
 // entry this process may not remove).
 int clearTemporary(const char* path) {
   struct stat entry;
-  if (lstat(path, &entry) != 0) return errno == ENOENT ? 0 : errno;
+  if (linkStatus(path, &entry) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISLNK(entry.st_mode)) {
     return unlink(path) == 0 || errno == ENOENT ? 0 : errno;
   }
@@ -63,8 +64,8 @@ int clearTemporary(const char* path) {
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   int error = EBUSY;
   struct stat held, named;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0) {
-    if (lstat(path, &named) != 0 || named.st_dev != held.st_dev ||
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && openFileStatus(fd, &held) == 0) {
+    if (linkStatus(path, &named) != 0 || named.st_dev != held.st_dev ||
         named.st_ino != held.st_ino || unlink(path) == 0 || errno == ENOENT) {
       error = 0;
     } else {
@@ -96,7 +97,8 @@ PlatformResult SystemFiles::openForReading(const char* path, FileHandle* file,
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failedWithErrno(kCall);
   struct stat status;
-  PlatformResult opened = fstat(fd, &status) != 0   ? failedWithErrno(kCall)
+  PlatformResult opened = openFileStatus(fd, &status) != 0
+                              ? failedWithErrno(kCall)
                           : S_ISREG(status.st_mode) ? kSucceeded
                                                     : failure(kCall, ENODEV);
   if (!opened.ok) {
@@ -162,7 +164,8 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
   constexpr PlatformCall kCall = PlatformCall::OpenTemporaryFile;
   *file = 0;
   struct stat existing;
-  bool replacing = stat(target, &existing) == 0 && S_ISREG(existing.st_mode);
+  bool replacing =
+      fileStatus(target, &existing) == 0 && S_ISREG(existing.st_mode);
   if (replacing && !mayWrite(target, existing)) {
     return failure(kCall, EACCES, OpenRefusal::ReadOnly);
   }
@@ -188,8 +191,8 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
                      folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed);
     }
     struct stat created;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &created) != 0 ||
-        created.st_nlink == 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        openFileStatus(fd, &created) != 0 || created.st_nlink == 0) {
       close(fd);
       return failure(kCall, EBUSY, OpenRefusal::Busy);
     }
@@ -227,7 +230,7 @@ PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
   }
   struct stat status;
   PlatformResult result = kSucceeded;
-  if (fstat(fd, &status) != 0) {
+  if (openFileStatus(fd, &status) != 0) {
     result = failure(kCall, static_cast<uint32_t>(errno), OpenRefusal::Failed);
   } else if (!S_ISREG(status.st_mode)) {
     result = failure(kCall, EINVAL, OpenRefusal::Failed);

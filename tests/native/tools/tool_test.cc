@@ -1,6 +1,7 @@
 // The ruvoreviv tool run as a program against files that the library wrote,
 // damaged copies of them, configuration pairs and signed payloads.
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -337,6 +339,39 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
   ASSERT_GT(most, 0);
   EXPECT_LT(most - few, static_cast<long>(10 * many.size() / 1024))
       << "KiB more for 200,000 shared entries than for 3,000";
+}
+
+// The tool reads a file once and judges those bytes, through every check
+// and the library's own reader, and shows the entries from them: a table
+// that comes through a pipe, which can be read only once, is valid and
+// shown whole. A second read by name (which the library's reader would
+// refuse for a pipe, or find replaced on disk) cannot change the verdict.
+TEST_F(ToolTest, JudgesTheBytesItReadOnce) {
+  const std::string path = writeTable();
+  const std::string bytes = readFile(path);
+  std::filesystem::remove(path);
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0600)) << strerror(errno);
+  std::thread writer([&] {
+    // Waits for the tool to open the pipe, ten seconds at most.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+      fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10000);
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+              write(fd, bytes.data(), bytes.size()));
+    close(fd);
+  });
+  ToolRun run = tool({"show", path});
+  writer.join();
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("table file, 2452 bytes: valid"))
+      << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("reader"));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  1 +Anna +1500 ")))
+      << run.out;
 }
 
 TEST_F(ToolTest, ExpectsTheKindItIsToldOf) {
