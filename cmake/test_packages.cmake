@@ -58,6 +58,10 @@ else()
   ruvoreviv_test_program(RUVOREVIV_MONO mono-runtime mono)
   ruvoreviv_test_program(RUVOREVIV_LUAJIT luajit luajit)
   ruvoreviv_test_program(RUVOREVIV_LOVE love love)
+  # The .deb, made and unpacked; dpkg-shlibdeps needs file.
+  ruvoreviv_test_program(RUVOREVIV_DPKG_DEB dpkg-dev dpkg-deb)
+  ruvoreviv_test_program(RUVOREVIV_DPKG_SHLIBDEPS dpkg-dev dpkg-shlibdeps)
+  ruvoreviv_test_program(RUVOREVIV_FILE file file)
   # The portal's receiver and its tests; portal/CMakeLists.txt looked.
   foreach(package ${RUVOREVIV_PORTAL_MISSING_PACKAGES})
     ruvoreviv_missing_test_package(${package})

@@ -15,7 +15,8 @@
  * - Strings are zero-terminated 8-bit text: on Windows in the ANSI code
  *   page; on Linux the library converts nothing and gives back the bytes it
  *   was given (so UTF-8 stays UTF-8), while its pages declare windows-1252,
- *   as on Windows. Names are kept to 32 bytes; longer ones are cut.
+ *   as on Windows. Names are kept to 32 bytes; longer ones are cut, on
+ *   Linux between two characters when the name is UTF-8.
  * - Levels and indexes are unsigned and count from 0; a negative one is
  *   out of range. Index 0 of a level is its best entry.
  * - bool is one byte, non-zero for true. No function raises an exception,

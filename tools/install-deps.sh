@@ -45,10 +45,10 @@ add_task() {
       for stage in native fuzz bench win32 win64 kit; do add_task "$stage"; done
       ;;
     native)
-      purposes+=("native: the sanitized unit tests, the kit's consumers, the browser tests, the C# and Lua bindings")
+      purposes+=("native: the sanitized unit tests, the kit's consumers and its .deb, the browser tests, the C# and Lua bindings")
       build+=(googletest libgtest-dev libgmock-dev libssl-dev pkg-config libx11-dev
         xdotool xvfb xauth chromium tini mono-mcs mono-runtime luajit love
-        libgl1-mesa-dri "${portal[@]}" postgresql)
+        libgl1-mesa-dri dpkg-dev file "${portal[@]}" postgresql)
       # Node.js and npm unless the machine has them already, from whatever
       # source.
       command -v node >/dev/null || build+=(nodejs)

@@ -7,9 +7,20 @@
 
 namespace ruvoreviv {
 
+// Where a text longer than its field is cut.
+enum class FieldCut : uint8_t {
+  // After width bytes, whatever they are: 8-bit text of a code page.
+  Bytes,
+  // A text that is valid UTF-8 as a whole loses the character the width
+  // would split, so that the field holds whole characters; any other text
+  // is cut as Bytes.
+  Utf8Characters,
+};
+
 // Copies text (null counts as empty) into field, at most width bytes, and
 // fills the rest of the field with zero bytes.
-void copyField(char* field, uint32_t width, const char* text);
+void copyField(char* field, uint32_t width, const char* text,
+               FieldCut cut = FieldCut::Bytes);
 
 // Length of a field's text: up to its first zero byte or its width.
 uint32_t fieldLength(const char* field, uint32_t width);

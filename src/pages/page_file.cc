@@ -22,8 +22,15 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
   ByteBuffer page;
   expand(templateBytes, templateLength, appendToBuffer, &page, table, rowCount,
          &context);
-  if (page.length > 0) files.writeFile(file, page.data, page.length);
+  // A page cut short (a full temporary folder) would show a broken form:
+  // what was written goes, and the request ends as without a page.
+  bool written =
+      page.length > 0 && files.writeFile(file, page.data, page.length).ok;
   files.closeFile(file);
+  if (!written) {
+    files.removeFile(path);
+    return false;
+  }
   platform.host->openInBrowser(address);
   return true;
 }

@@ -12,9 +12,9 @@ namespace ruvoreviv {
 
 // Builds appPath from the library's directory, expands the template into
 // the page file and hands the page's address to the shell. Ends without a
-// page, and without a message, when a path does not fit or the file cannot
-// be created; a failed write is not noticed. True when the address went to
-// the shell.
+// page, and without a message, when a path does not fit, the file cannot
+// be created or the page cannot be written whole (what was written is
+// removed). True when the address went to the shell.
 bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
                       const uint8_t* templateBytes, uint32_t templateLength,
                       const PlaceholderEntry* table, uint32_t rowCount,

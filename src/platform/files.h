@@ -102,16 +102,23 @@ class Files {
   //
   // Opens temporary, empty, for writing it and then moving it over target:
   // created without following a link, and held by this process alone until
-  // it is closed, so that another process's attempt is refused as Busy; a
-  // leftover of a writer that is gone is removed first. It carries the
-  // permission bits of an existing target. A target that this process may
-  // not write is refused as ReadOnly before anything is touched.
+  // it is closed, so that another process's attempt is refused as Busy.
+  // What a writer that is gone left at the name (a file, read-only or
+  // still being deleted on Windows) or what was planted there (a link, an
+  // empty folder) is removed first; what cannot be removed fails with the
+  // reason, as Failed, and touches nothing. FolderRefuses only when the
+  // folder itself takes no new file. It carries the permission bits of an
+  // existing target (on Windows the move keeps the target's attributes and
+  // security). A target that this process may not write is refused as
+  // ReadOnly before anything is touched.
   virtual PlatformResult openTemporaryFile(const char* temporary,
                                            const char* target,
                                            FileHandle* file) = 0;
   // Opens an existing regular file for writing over it from offset 0,
   // without emptying it, held by this process alone (Busy otherwise); a
-  // file this process may not write is refused as ReadOnly.
+  // file this process may not write is refused as ReadOnly. Only the file
+  // itself: never through a link, and a file with more than one name (a
+  // hard link) is refused as Failed, since the others would change too.
   virtual PlatformResult openForRewrite(const char* path, FileHandle* file) = 0;
   virtual PlatformResult writeFile(FileHandle file, const void* bytes,
                                    uint32_t count) = 0;

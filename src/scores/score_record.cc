@@ -3,13 +3,14 @@
 #include <string.h>
 
 #include "common/text_field.h"
+#include "platform/name_cut.h"
 
 namespace ruvoreviv {
 
 void reset(ScoreRecord& record, uint32_t level, const char* defaultName,
            uint32_t tick) {
   memset(&record, 0, sizeof record);
-  copyField(record.name, kNameSize, defaultName);
+  copyField(record.name, kNameSize, defaultName, kNameCut);
   record.key = rotl3(tick);
   record.masked = record.key;
   record.level = level;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "common/text_field.h"
+#include "platform/name_cut.h"
 
 namespace ruvoreviv {
 namespace {
@@ -35,7 +36,7 @@ void resetAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
 }  // namespace
 
 void setLastName(ScoreTable& table, const char* name) {
-  copyField(table.lastName, kNameSize, name);
+  copyField(table.lastName, kNameSize, name, kNameCut);
   table.lastNameEnd = '\0';
 }
 
@@ -103,7 +104,7 @@ void setName(ScoreTable& table, uint32_t level, uint32_t index,
              const char* name) {
   ScoreRecord* entry = entryAt(table, level, index);
   if (entry == nullptr) return;
-  copyField(entry->name, kNameSize, name);
+  copyField(entry->name, kNameSize, name, kNameCut);
   refreshName(table, level * table.entriesPerLevel + index);
   setLastName(table, name);
 }

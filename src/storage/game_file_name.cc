@@ -10,6 +10,7 @@ namespace {
 constexpr char kGamePrefix[] = "RUvoreViv_";
 constexpr char kGameSuffix[] = ".sav";
 constexpr char kNullName[] = "null";
+constexpr uint32_t kMaxFileName = 255;
 
 bool isAsciiAlphanumeric(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -29,8 +30,10 @@ void sanitiseName(char* out, uint32_t size, const char* text) {
 }
 
 // The sanitised name gets the room that the directory, prefix, suffix and
-// terminator leave; a longer name keeps its first characters, so the cut is
-// the same on every call.
+// terminator leave, and no more than one file name may hold (255 bytes on
+// every file system the library runs on, the temporary file's name being
+// as long); a longer name keeps its first characters, so the cut is the
+// same on every call.
 void gameFileName(char* out, uint32_t size, const char* playerName,
                   const char* directory) {
   constexpr uint32_t kFixed = sizeof kGamePrefix - 1 + sizeof kGameSuffix - 1;
@@ -38,6 +41,7 @@ void gameFileName(char* out, uint32_t size, const char* playerName,
   uint32_t fits =
       taken < kPathSize ? kPathSize - static_cast<uint32_t>(taken) : 0;
   if (fits > size) fits = size;
+  if (fits > kMaxFileName + 1) fits = kMaxFileName + 1;
   if (fits <= kFixed) {
     if (size > 0) out[0] = '\0';
     return;

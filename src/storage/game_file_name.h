@@ -12,9 +12,10 @@ void sanitiseName(char* out, uint32_t size, const char* text);
 
 // "RUvoreViv_%s.sav" with the sanitised name, "RUvoreViv_null.sav" for a
 // null or empty name. A name too long is cut so that the whole file name
-// fits out (size bytes) and, joined to directory (null: none) with a
-// separator, a path buffer: the file can be written and read back there,
-// and the same name always gives the same file.
+// fits out (size bytes), holds at most 255 bytes, and, joined to
+// directory (null: none) with a separator, fits a path buffer: the file
+// can be written and read back there, and the same name always gives the
+// same file.
 void gameFileName(char* out, uint32_t size, const char* playerName,
                   const char* directory);
 

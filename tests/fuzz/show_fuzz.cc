@@ -11,7 +11,6 @@
 #include <streambuf>
 
 #include "fuzz_files.h"
-#include "memory_files.h"
 #include "ruvoreviv/file_report.h"
 #include "storage/data_files.h"
 
@@ -38,7 +37,6 @@ class CountingBuffer : public std::streambuf {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvoreviv;
   using namespace ruvoreviv::tools;
-  static MemoryFiles platform;
   if (size == 0) return 0;
   const uint8_t mode = data[0];
   std::string file;
@@ -48,11 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file = sealedFile(mode & 2 ? kGameMagic : kTableMagic, data + 1, size - 1);
   }
   const char* path = mode & 4 ? "dir/RUvoreViv_Anna.sav" : "dir/RUvoreViv.sav";
-  platform.setFile(path, reinterpret_cast<const uint8_t*>(file.data()),
-                   file.size());
   const FileKind expected = mode & 8 ? FileKind::Unknown : kindByName(path);
 
-  FileReport report = examineBytes(path, file, expected, platform);
+  FileReport report = examineBytes(path, file, expected);
   for (const FileCheck& check : report.checks) {
     if (report.valid && !check.ok) abort();
   }

@@ -12,6 +12,7 @@
 #include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 #include "platform/platform.h"
+#include "ruvoreviv/bytes_as_file.h"
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/checked_file.h"
@@ -110,17 +111,19 @@ ScoreRecord recordAt(const std::string& bytes, uint32_t offset) {
   return record;
 }
 
-// Loads a valid file through the library's own readers. A table is read
-// into a grid of at most as many entries as the file has room for records,
-// so that a file of a few bytes that claims millions of entries cannot
-// make the tool allocate them; the entries the reader took must be those
-// that the slots name. A failure says why, from the reader's own result.
-PlatformResult loadContents(const std::string& path, FileReport& report,
-                            Files& files) {
-  std::filesystem::path file(path);
-  std::string directory = file.parent_path().string();
-  if (directory.empty()) directory = ".";
-  std::string name = file.filename().string();
+// Loads a valid file through the library's own readers, which read the
+// bytes the tool has read (BytesAsFile), never the file again. A table is
+// read into a grid of at most as many entries as the file has room for
+// records, so that a file of a few bytes that claims millions of entries
+// cannot make the tool allocate them; the entries the reader took must be
+// those that the slots name. A failure says why, from the reader's own
+// result. The bytes are the file under its own name in any folder, so
+// that a path too long for the library does not matter to the verdict.
+PlatformResult loadContents(FileReport& report) {
+  BytesAsFile files(report.bytes);
+  const std::string directory = ".";
+  const std::string name =
+      std::filesystem::path(report.path).filename().string();
   if (report.kind == FileKind::Game) {
     return readGameFile(files, directory.c_str(), report.game, name.c_str());
   }
@@ -238,15 +241,32 @@ FileReport examineFile(const std::string& path, FileKind expected) {
                        " bytes, far too large for a file of the library";
     return report;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)),
-                    std::istreambuf_iterator<char>());
-  return examineBytes(path, std::move(bytes), expected, systemFiles());
+  // Read once, and no further than the bound, whatever the file has
+  // become since its size was taken (or for a pipe, which has none).
+  std::string bytes;
+  if (!error) bytes.reserve(size);
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kLargestFile) {
+      report.readError = "is more than " + std::to_string(kLargestFile) +
+                         " bytes, far too large for a file of the library";
+      return report;
+    }
+  }
+  if (in.bad()) {
+    report.readError = "cannot be read to its end";
+    return report;
+  }
+  return examineBytes(path, std::move(bytes), expected);
 }
 
-FileReport examineBytes(const std::string& path, std::string bytes,
-                        FileKind expected, Files& files) {
+FileReport examineBytes(const std::string& path, std::string read,
+                        FileKind expected) {
   FileReport report;
   report.path = path;
+  report.bytes = std::move(read);
+  const std::string& bytes = report.bytes;
   report.size = bytes.size();
 
   if (bytes.size() < kCheckedHeaderSize) {
@@ -324,11 +344,7 @@ FileReport examineBytes(const std::string& path, std::string bytes,
 
   report.valid = std::all_of(report.checks.begin(), report.checks.end(),
                              [](const FileCheck& c) { return c.ok; });
-  if (report.valid && report.kind == FileKind::Table) {
-    report.bytes = std::move(bytes);
-  }
-  PlatformResult loaded =
-      report.valid ? loadContents(path, report, files) : kSucceeded;
+  PlatformResult loaded = report.valid ? loadContents(report) : kSucceeded;
   if (!loaded.ok) {
     std::string why = "the library's own reader refuses the file";
     if (loaded.call != PlatformCall::None) {

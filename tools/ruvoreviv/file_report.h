@@ -3,6 +3,9 @@
 // readers need), which of them fails, and, for a valid file, its contents
 // as the library's own reader loads them.
 //
+// The file is read once: every check, the library's reader and the entries
+// shown judge the same bytes.
+//
 // A file states its own dimensions, and a few bytes can claim millions of
 // levels: the report keeps the file's bytes and reads each entry through
 // its slot when it is printed, so that its memory and its work follow the
@@ -40,7 +43,7 @@ struct FileReport {
   uint32_t levelCount = 0;
   uint32_t entriesPerLevel = 0;
   std::string lastName;
-  std::string bytes;  // a valid table file, whose entries tableEntry reads
+  std::string bytes;  // as read; a valid table's entries tableEntry reads
   ScoreRecord game{};
 };
 
@@ -53,13 +56,14 @@ constexpr uint32_t kListedEmptyLevels = 16;
 // RUvoreViv.sav, Game for RUvoreViv_<name>.sav, Unknown for any other.
 FileKind kindByName(const std::string& path);
 
-// Runs every check. expected Unknown accepts either kind of file.
+// Reads the file at path once and runs every check on what it read.
+// expected Unknown accepts either kind of file.
 FileReport examineFile(const std::string& path, FileKind expected);
 
-// The same checks over a file's bytes, the library's reader reading the
-// file at path through platform.
-FileReport examineBytes(const std::string& path, std::string bytes,
-                        FileKind expected, Files& files);
+// The same checks over bytes read from path, the library's reader reading
+// them as the file.
+FileReport examineBytes(const std::string& path, std::string read,
+                        FileKind expected);
 
 // Entry (level, index) of a valid table file (both below its dimensions),
 // read through its slot as the library's reader reads it.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/text_field.h"
+#include "platform/posix/file_status.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -44,25 +45,35 @@ bool mayWrite(const char* path, const struct stat& status) {
 }
 
 // Frees the temporary name from what a writer that is gone left there, or
-// what was planted there: a link is removed as it stands; anything else
-// only under its lock, after the name is seen to still be it, so that a
-// live writer's temporary file is never taken from it. False when a live
-// writer holds it.
-bool clearTemporary(const char* path) {
+// what was planted there: a link is removed as it stands, an empty folder
+// too; anything else only under its lock, after the name is seen to still
+// be it, so that a live writer's temporary file is never taken from it.
+// 0 when the name is free; EBUSY when a live writer holds it; otherwise
+// why what is there cannot be removed (a folder with something in it, an
+// entry this process may not remove).
+int clearTemporary(const char* path) {
   struct stat entry;
-  if (lstat(path, &entry) != 0) return errno == ENOENT;
-  if (S_ISLNK(entry.st_mode)) return unlink(path) == 0 || errno == ENOENT;
+  if (linkStatus(path, &entry) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISLNK(entry.st_mode)) {
+    return unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISDIR(entry.st_mode)) {
+    return rmdir(path) == 0 || errno == ENOENT ? 0 : errno;
+  }
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool cleared = false;
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  int error = EBUSY;
   struct stat held, named;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0) {
-    cleared = lstat(path, &named) != 0 ||
-              (named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
-               unlink(path) == 0);
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && openFileStatus(fd, &held) == 0) {
+    if (linkStatus(path, &named) != 0 || named.st_dev != held.st_dev ||
+        named.st_ino != held.st_ino || unlink(path) == 0 || errno == ENOENT) {
+      error = 0;
+    } else {
+      error = errno;
+    }
   }
   close(fd);
-  return cleared;
+  return error;
 }
 
 // The owner and group of the file replaced, or at least its group (a
@@ -86,7 +97,8 @@ PlatformResult SystemFiles::openForReading(const char* path, FileHandle* file,
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failedWithErrno(kCall);
   struct stat status;
-  PlatformResult opened = fstat(fd, &status) != 0   ? failedWithErrno(kCall)
+  PlatformResult opened = openFileStatus(fd, &status) != 0
+                              ? failedWithErrno(kCall)
                           : S_ISREG(status.st_mode) ? kSucceeded
                                                     : failure(kCall, ENODEV);
   if (!opened.ok) {
@@ -152,7 +164,8 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
   constexpr PlatformCall kCall = PlatformCall::OpenTemporaryFile;
   *file = 0;
   struct stat existing;
-  bool replacing = stat(target, &existing) == 0 && S_ISREG(existing.st_mode);
+  bool replacing =
+      fileStatus(target, &existing) == 0 && S_ISREG(existing.st_mode);
   if (replacing && !mayWrite(target, existing)) {
     return failure(kCall, EACCES, OpenRefusal::ReadOnly);
   }
@@ -165,16 +178,21 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
     if (fd < 0) {
       int error = errno;
       if (error == EEXIST) {
-        if (clearTemporary(temporary)) continue;
-        return failure(kCall, EBUSY, OpenRefusal::Busy);
+        // What cannot be removed fails this save with its reason; the next
+        // save tries again.
+        int blocked = clearTemporary(temporary);
+        if (blocked == 0) continue;
+        return failure(
+            kCall, static_cast<uint32_t>(blocked),
+            blocked == EBUSY ? OpenRefusal::Busy : OpenRefusal::Failed);
       }
       bool folder = error == EACCES || error == EPERM;
       return failure(kCall, static_cast<uint32_t>(error),
                      folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed);
     }
     struct stat created;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &created) != 0 ||
-        created.st_nlink == 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        openFileStatus(fd, &created) != 0 || created.st_nlink == 0) {
       close(fd);
       return failure(kCall, EBUSY, OpenRefusal::Busy);
     }
@@ -212,10 +230,14 @@ PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
   }
   struct stat status;
   PlatformResult result = kSucceeded;
-  if (fstat(fd, &status) != 0) {
+  if (openFileStatus(fd, &status) != 0) {
     result = failure(kCall, static_cast<uint32_t>(errno), OpenRefusal::Failed);
   } else if (!S_ISREG(status.st_mode)) {
     result = failure(kCall, EINVAL, OpenRefusal::Failed);
+  } else if (status.st_nlink > 1) {
+    // Rewritten through this name, a file linked elsewhere would change
+    // there too.
+    result = failure(kCall, EMLINK, OpenRefusal::Failed);
   } else if (!mayWrite(path, status)) {
     result = failure(kCall, EACCES, OpenRefusal::ReadOnly);
   } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,24 +1,55 @@
-#include <dlfcn.h>
+#include <link.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
+namespace {
 
-// The shared object that holds this function is the library itself. The
-// loader keeps the name it was given, so a library found through a relative
-// path ("./libruvoreviv.so", LD_LIBRARY_PATH=.) gets a relative name; the
-// load handling asks while the current directory is still the one that name
-// is relative to, and the name is made absolute then, so that the files go
-// beside the library wherever the game moves later.
+// The loaded object whose segments hold an address, and its name.
+struct ObjectSearch {
+  uintptr_t address;
+  const char* name;
+};
+
+int findObject(dl_phdr_info* object, size_t, void* data) {
+  ObjectSearch* search = static_cast<ObjectSearch*>(data);
+  for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+    uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+    if (segment.p_type == PT_LOAD && search->address >= start &&
+        search->address - start < segment.p_memsz) {
+      search->name = object->dlpi_name;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The shared object that holds this function is the library itself, found
+// among the loaded objects by the loader's own list (dl_iterate_phdr, where
+// dladdr would need a newer C library). The loader keeps the name it was
+// given, so a library found through a relative path ("./libruvoreviv.so",
+// LD_LIBRARY_PATH=.) gets a relative name; the load handling asks while the
+// current directory is still the one that name is relative to, and the name
+// is made absolute then, so that the files go beside the library wherever
+// the game moves later. Linked into a program instead, the code is the
+// program's, which the loader lists without a name.
 bool SystemHost::libraryFileName(char* out, uint32_t size) {
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&systemPlatform), &info) == 0 ||
-      info.dli_fname == nullptr) {
+  ObjectSearch search{reinterpret_cast<uintptr_t>(&systemPlatform), nullptr};
+  if (dl_iterate_phdr(findObject, &search) == 0 || search.name == nullptr) {
     return false;
   }
-  const char* name = info.dli_fname;
+  if (search.name[0] == '\0') {
+    ssize_t length = readlink("/proc/self/exe", out, size);
+    if (length <= 0 || static_cast<size_t>(length) >= size) return false;
+    out[length] = '\0';
+    return true;
+  }
+  const char* name = search.name;
   size_t used = 0;
   if (name[0] != '/') {
     if (getcwd(out, size) == nullptr) return false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/text_field.h"
+#include "platform/posix/file_status.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -15,7 +16,7 @@ constexpr PlatformCall kCall = PlatformCall::TempDirectory;
 // that is not is refused as access to it would be.
 PlatformResult privateDirectory(const char* path) {
   struct stat status;
-  if (lstat(path, &status) != 0) return failedWithErrno(kCall);
+  if (linkStatus(path, &status) != 0) return failedWithErrno(kCall);
   return S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
                  (status.st_mode & 077) == 0
              ? kSucceeded

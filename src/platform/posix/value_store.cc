@@ -40,6 +40,7 @@
 
 #include "common/little_endian.h"
 #include "common/text_field.h"
+#include "platform/posix/file_status.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -199,7 +200,7 @@ void removeStaleTemporaries(int folder, uint32_t hash) {
     const char* name = entry->d_name;
     struct stat info;
     if (strncmp(name, kTempPrefix, kTempPrefixLength) != 0 ||
-        fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fileStatusAt(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode)) {
       continue;
     }
@@ -229,7 +230,7 @@ PlatformResult SystemValueStore::readValue(ValueScope scope, const char* name,
   struct stat info;
   uint8_t header[4];
   PlatformResult result = kSucceeded;
-  if (fstat(fd, &info) != 0) {
+  if (openFileStatus(fd, &info) != 0) {
     result = failedWithErrno(kCall);
   } else if (!S_ISREG(info.st_mode) || info.st_size < 4 ||
              info.st_size - 4 > kLargestValue || !readAll(fd, header, 4, 0)) {

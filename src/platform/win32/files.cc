@@ -19,6 +19,64 @@ bool isReadOnly(const char* path) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// What a killed writer left at the temporary name, or what stands there,
+// refuses CREATE_ALWAYS with ERROR_ACCESS_DENIED just as a folder that
+// takes no new file does: a read-only, hidden or system leftover, a file
+// still being deleted, a folder. Only when nothing is there does the folder
+// itself refuse. Otherwise the leftover's attributes are cleared, an empty
+// folder is removed, and a file being deleted is waited for; what stays
+// fails as itself, never as a refusing folder.
+//
+// 0 when the name may be tried again at once, else the reason it stays
+// blocked; folderRefuses is set when nothing is at the name.
+DWORD clearTemporary(const char* temporary, bool* folderRefuses) {
+  *folderRefuses = false;
+  DWORD attributes = GetFileAttributesA(temporary);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    *folderRefuses =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return error;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return RemoveDirectoryA(temporary) ? 0 : GetLastError();
+  }
+  constexpr DWORD kInTheWay =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if ((attributes & kInTheWay) != 0) {
+    return SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL)
+               ? 0
+               : GetLastError();
+  }
+  return ERROR_ACCESS_DENIED;
+}
+
+// The target's attributes and access list, given to the file that is to
+// replace it, so that the move keeps what the target carried (hidden, an
+// access list opened up to the players). ReplaceFile would do the same but
+// needs the replacement closed, and that would let another writer empty it
+// before the move. Best effort: the file's content does not depend on it.
+void carryOverAttributes(const char* target, const char* temporary) {
+  constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE |
+                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & kCarried) != 0) {
+    SetFileAttributesA(temporary, attributes & kCarried);
+  }
+  DWORD needed = 0;
+  GetFileSecurityA(target, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return;
+  void* descriptor = HeapAlloc(GetProcessHeap(), 0, needed);
+  if (descriptor == nullptr) return;
+  if (GetFileSecurityA(target, DACL_SECURITY_INFORMATION, descriptor, needed,
+                       &needed)) {
+    SetFileSecurityA(temporary, DACL_SECURITY_INFORMATION, descriptor);
+  }
+  HeapFree(GetProcessHeap(), 0, descriptor);
+}
+
 }  // namespace
 
 // A writer holds the file it has just moved into place until it closes it,
@@ -116,32 +174,67 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
   if (isReadOnly(target)) {
     return failure(kCall, ERROR_ACCESS_DENIED, OpenRefusal::ReadOnly);
   }
-  *file = fileOf(
-      CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                  nullptr, CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (*file != 0) return kSucceeded;
-  DWORD error = GetLastError();
-  OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
-                    : error == ERROR_ACCESS_DENIED ? OpenRefusal::FolderRefuses
-                                                   : OpenRefusal::Failed;
-  return failure(kCall, error, why);
+  DWORD error = 0;
+  // A file being deleted goes once its last handle closes: waited for up
+  // to about a second, like a reader in the way of a replace.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    HANDLE handle =
+        CreateFileA(temporary, GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      carryOverAttributes(target, temporary);
+      *file = fileOf(handle);
+      return kSucceeded;
+    }
+    error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) {
+      return failure(kCall, error, OpenRefusal::Busy);
+    }
+    if (error != ERROR_ACCESS_DENIED) break;
+    bool folderRefuses = false;
+    DWORD blocked = clearTemporary(temporary, &folderRefuses);
+    if (folderRefuses) {
+      return failure(kCall, error, OpenRefusal::FolderRefuses);
+    }
+    if (blocked != 0 && blocked != ERROR_ACCESS_DENIED) {
+      error = blocked;
+      break;
+    }
+    if (blocked != 0) Sleep(attempt < 5 ? 1 : 50);
+  }
+  return failure(kCall, error, OpenRefusal::Failed);
 }
 
+// Opened as itself (a link as the link, refused below) and refused when it
+// has other names, which would change with it.
 PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
   constexpr PlatformCall kCall = PlatformCall::OpenForRewrite;
   *file = 0;
   if (isReadOnly(path)) {
     return failure(kCall, ERROR_ACCESS_DENIED, OpenRefusal::ReadOnly);
   }
-  *file = fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (*file != 0) return kSucceeded;
-  DWORD error = GetLastError();
-  OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
-                    : error == ERROR_ACCESS_DENIED   ? OpenRefusal::ReadOnly
-                                                     : OpenRefusal::Failed;
-  return failure(kCall, error, why);
+  HANDLE handle = CreateFileA(
+      path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
+                      : error == ERROR_ACCESS_DENIED   ? OpenRefusal::ReadOnly
+                                                       : OpenRefusal::Failed;
+    return failure(kCall, error, why);
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes &
+       (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      information.nNumberOfLinks > 1) {
+    CloseHandle(handle);
+    return failure(kCall, ERROR_TOO_MANY_LINKS, OpenRefusal::Failed);
+  }
+  *file = fileOf(handle);
+  return kSucceeded;
 }
 
 PlatformResult SystemFiles::truncateFile(FileHandle file, uint32_t size) {

@@ -113,4 +113,35 @@ TEST(SharedObject, RelativeLoadPathKeepsThePagesImagesBesideTheLibrary) {
   EXPECT_EQ(8u, images);
 }
 
+// Names on Linux are UTF-8: one longer than its 32 bytes loses the
+// character that the 33rd byte falls in, wherever the name comes from (the
+// default name, a rename, the placed game), also after the table file.
+TEST(SharedObject, LongUtf8NamesAreCutBetweenCharacters) {
+  TempDirectory home;
+  std::filesystem::path copy = home.file("libruvoreviv.so");
+  std::filesystem::copy_file(RUVOREVIV_SHARED_OBJECT, copy);
+  const std::string byDefault = std::string(31, 'd') + "\xC3\xA9";    // é
+  const std::string renamed = std::string(30, 'r') + "\xE2\x82\xAC";  // €
+  {
+    LoadedLibrary library(copy.string());
+    ASSERT_TRUE(library.loaded()) << library.error();
+    library.init(2, 1, byDefault.c_str());
+    EXPECT_EQ(std::string(library.nameGet(1, 0)), byDefault.substr(0, 31));
+    ASSERT_TRUE(library.nameSet(1, renamed.c_str(), 0));
+    EXPECT_EQ(std::string(library.nameGet(1, 0)), renamed.substr(0, 30));
+    EXPECT_EQ(std::string(library.lastNameGet()), renamed.substr(0, 30));
+    library.gameNew(0);
+    library.scoreAdd(9);
+    EXPECT_EQ(library.gameEndOk(), 0);
+    library.finit();
+  }
+  LoadedLibrary library(copy.string());
+  ASSERT_TRUE(library.loaded()) << library.error();
+  library.init(2, 1, nullptr);
+  EXPECT_EQ(std::string(library.nameGet(0, 0)), renamed.substr(0, 30));
+  EXPECT_EQ(std::string(library.nameGet(1, 0)), byDefault.substr(0, 31));
+  EXPECT_EQ(std::string(library.lastNameGet()), renamed.substr(0, 30));
+  library.finit();
+}
+
 }  // namespace

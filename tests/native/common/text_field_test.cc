@@ -35,6 +35,54 @@ TEST(TextField, CopyFillsTheRestWithZerosAndAFullFieldHasNoTerminator) {
   EXPECT_EQ(fieldLength("abc", 0), 0u);
 }
 
+// An 8-byte field and texts whose ninth byte falls inside a character, or
+// just after one: a valid UTF-8 text keeps its whole characters, any other
+// text is cut at the byte as before.
+TEST(TextField, Utf8CutKeepsWholeCharactersOfValidUtf8Only) {
+  struct Case {
+    const char* text;
+    uint32_t kept;  // bytes of the text in the field
+  } cases[] = {
+      {"1234567\xC3\xA9", 7},          // 2-byte character split after 1
+      {"123456\xE2\x82\xAC", 6},       // 3-byte character split after 2
+      {"12345\xF0\x9F\x98\x80", 5},    // 4-byte character split after 3
+      {"1234567\xF0\x9F\x98\x80", 7},  // ... split after 1
+      {"12345678\xC3\xA9", 8},         // the cut falls between characters
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 8},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80x", 8},
+      {"123456\xC3\xA9", 8},  // fits: nothing to cut
+      {"12\xC3\xA9", 4},
+      {"1234\xF4\x8F\xBF\xBFx", 8},  // U+10FFFF, the highest
+      // Not UTF-8 as a whole: Latin-1, a stray continuation byte, an
+      // overlong form, a surrogate, beyond U+10FFFF, a truncated
+      // character at the end, bad bytes after the cut.
+      {"1234567\xE9\xE9", 8},
+      {"1234567\xC3\xA9\xA9", 8},
+      {"1234567\xC0\xAF", 8},
+      {"123456\xED\xA0\x80", 8},
+      {"123456\xE0\x80\xAF", 8},
+      {"12345\xF0\x80\x80\xAF", 8},
+      {"12345\xF4\x90\x80\x80", 8},
+      {"123456789\xE2\x82", 8},
+      {"1234567\xC3\xA9\xFF", 8},
+  };
+  for (const Case& c : cases) {
+    char buffer[9];
+    memset(buffer, '#', sizeof buffer);
+    copyField(buffer, 8, c.text, FieldCut::Utf8Characters);
+    std::string expected =
+        std::string(c.text, c.kept) + std::string(8 - c.kept, '\0');
+    EXPECT_EQ(std::string(buffer, 8), expected)
+        << testing::PrintToString(c.text);
+    EXPECT_EQ(buffer[8], '#') << "written beyond the field";
+
+    std::string bytes = std::string(c.text).substr(0, 8);
+    copyField(buffer, 8, c.text, FieldCut::Bytes);
+    EXPECT_EQ(std::string(buffer, 8),
+              bytes + std::string(8 - bytes.size(), '\0'));
+  }
+}
+
 // joinPath and copyText take size bytes with the terminator: a result of
 // size - 1 characters fits, one more leaves the empty text.
 TEST(TextField, BoundedTextFitsWithItsTerminatorOrIsEmpty) {

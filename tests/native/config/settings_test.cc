@@ -241,6 +241,8 @@ TEST_F(LoadSettingsTest, AnAddressOfTheWrongKindCountsAsMissing) {
       {"/scores", "/po\"st", false},
       {"/scores", "/po<st", false},
       {"/sc>ores", "/post", false},
+      {"/sc ores", "/post", false},
+      {"/scores", "/po st", false},
       {"/scores", "/po\tst", false},
       {"/scores", "/po\x7Fst", false},
   };

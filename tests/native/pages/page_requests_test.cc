@@ -3,7 +3,10 @@
 #include "pages/page_requests.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -226,6 +229,49 @@ TEST_F(PageRequestsTest, PageFileThatCannotBeCreatedEndsSilently) {
   EXPECT_TRUE(std::filesystem::is_directory(pagePath()));
   EXPECT_TRUE(platform.errorBoxes().empty());
   EXPECT_TRUE(platform.browserOpens().empty());
+}
+
+// A page that cannot be written whole is never opened: with its write
+// refused, or cut short by a full disk (the file size limit stands in for
+// one: the write stops at the limit, then fails), the request ends as
+// without a page, and what was written is gone.
+TEST_F(PageRequestsTest, APageNotWrittenWholeIsNeverOpened) {
+  TestTable scores(1, 2);
+  scores.set(0, 0, "Anna", 5);
+  platform.resetFileCalls();
+  send(scores.table);
+  ASSERT_EQ(1u, platform.browserOpens().size());
+  const size_t whole = page().size();
+  const std::vector<PlatformCall> calls = platform.fileCalls();
+  auto write = std::find(calls.begin(), calls.end(), PlatformCall::WriteFile);
+  ASSERT_NE(write, calls.end());
+
+  platform.clearRecords();
+  platform.failFileCall(static_cast<uint32_t>(write - calls.begin()) + 1);
+  send(scores.table);
+  EXPECT_EQ(1u, platform.faultsInjected());
+  EXPECT_TRUE(platform.browserOpens().empty());
+  EXPECT_EQ(std::vector<std::string>{}, temp.entries());
+  EXPECT_TRUE(platform.errorBoxes().empty());
+
+  struct rlimit unlimited;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &unlimited));
+  signal(SIGXFSZ, SIG_IGN);
+  for (size_t limit : {size_t{0}, whole / 2, whole - 1}) {
+    SCOPED_TRACE(limit);
+    platform.clearRecords();
+    struct rlimit cut = unlimited;
+    cut.rlim_cur = limit;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &cut));
+    send(scores.table);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    EXPECT_TRUE(platform.browserOpens().empty());
+    EXPECT_EQ(std::vector<std::string>{}, temp.entries());
+  }
+  signal(SIGXFSZ, SIG_DFL);
+  send(scores.table);
+  EXPECT_EQ(1u, platform.browserOpens().size());
+  EXPECT_EQ(whole, page().size());
 }
 
 TEST_F(PageRequestsTest, PathsThatDoNotFitEndTheRequestWithoutAPage) {

@@ -2,7 +2,9 @@
 // files are looked for and written, and which files the loader refuses.
 #include "storage/checked_file.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -150,6 +152,68 @@ TEST(CheckedFile, AFolderThatRefusesNewFilesGetsTheFileInPlace) {
   EXPECT_FALSE(
       writeGameFile(fake, directory.path().c_str(), record, "other.sav"));
   EXPECT_EQ(directory.entries(), std::vector<std::string>{"g.sav"});
+}
+
+// In place only on the file itself: a table that is a link, or that has a
+// second name elsewhere, is not written through, and what it leads to
+// stays as it was.
+TEST(CheckedFile, InPlaceRefusesLinksOfEitherKind) {
+  struct Case {
+    const char* what;
+    int (*plant)(const char* other, const char* at);
+  } cases[] = {
+      {"symbolic link",
+       [](const char* other, const char* at) { return symlink(other, at); }},
+      {"hard link",
+       [](const char* other, const char* at) { return link(other, at); }},
+  };
+  ScoreRecord record = patternRecord(6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory directory;
+    FakePlatform fake;
+    fake.refuseNewFiles();
+    const std::string other = directory.file("elsewhere");
+    writeFile(other, std::string(200, 'x'));
+    ASSERT_EQ(c.plant(other.c_str(), directory.file("g.sav").c_str()), 0);
+    PlatformResult saved =
+        writeGameFile(fake, directory.path().c_str(), record, "g.sav");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.call, PlatformCall::OpenForRewrite) << failureText(saved);
+    EXPECT_EQ(readFile(other), std::string(200, 'x'));
+  }
+}
+
+// What stands at the temporary name never blocks saves for good: an empty
+// folder there is removed; one that cannot be fails that save with the
+// reason, touches nothing, and the save after it tries again.
+TEST(CheckedFile, AFolderAtTheTemporaryNameIsRemovedOrNamedAsTheReason) {
+  TempDirectory directory;
+  TestTable table(2, 3);
+  table.fill(7, "Kept");
+  const std::string temporary = directory.file("RUvoreViv.tmp");
+  std::filesystem::create_directory(temporary);
+  ASSERT_TRUE(writeTableFile(systemFiles(), directory.path().c_str(),
+                             table.table, kTableFileName));
+  EXPECT_EQ(directory.entries(), std::vector<std::string>{kTableFileName});
+  const Bytes saved = readFile(directory.file(kTableFileName));
+
+  std::filesystem::create_directories(temporary + "/inside");
+  table.fill(8, "Later");
+  PlatformResult blocked = writeTableFile(
+      systemFiles(), directory.path().c_str(), table.table, kTableFileName);
+  EXPECT_FALSE(blocked.ok);
+  EXPECT_EQ(blocked.call, PlatformCall::OpenTemporaryFile);
+  EXPECT_EQ(blocked.refusal, OpenRefusal::Failed);
+  EXPECT_EQ(blocked.code, static_cast<uint32_t>(ENOTEMPTY))
+      << failureText(blocked);
+  EXPECT_EQ(readFile(directory.file(kTableFileName)), saved);
+
+  std::filesystem::remove(temporary + "/inside");
+  EXPECT_TRUE(writeTableFile(systemFiles(), directory.path().c_str(),
+                             table.table, kTableFileName));
+  EXPECT_NE(readFile(directory.file(kTableFileName)), saved);
+  EXPECT_EQ(directory.entries(), std::vector<std::string>{kTableFileName});
 }
 
 // A target path that does not fit 260 bytes, a name whose temporary twin

@@ -95,7 +95,7 @@ TEST_F(DataFiles, TableReadsIntoOtherDimensions) {
 
   struct {
     uint32_t levels, entries;
-  } cases[] = {{3, 10}, {4, 10}, {2, 5}, {4, 12}, {1, 1}};
+  } cases[] = {{3, 10}, {4, 10}, {2, 10}, {2, 5}, {4, 12}, {1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.levels << " x " << c.entries);
     TestTable reader(c.levels, c.entries);

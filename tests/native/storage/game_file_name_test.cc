@@ -59,15 +59,16 @@ TEST(GameFileName, NamesTheFileAfterTheSanitisedPlayer) {
 }
 
 // 300 letters would make a name of 314 characters: the player's name is
-// cut so that the whole file name fits, the same way every time.
-TEST(GameFileName, CutsALongNameToFitTheBuffer) {
+// cut so that the file name fits the 255 bytes one name may have, the same
+// way every time.
+TEST(GameFileName, CutsALongNameToOneFileNamesLimit) {
   const std::string letters(300, 'b');
   char out[kPathSize + 8];
   memset(out, '#', sizeof out);
   gameFileName(out, kPathSize, letters.c_str(), nullptr);
   std::string name(out);
-  EXPECT_EQ(name, "RUvoreViv_" + std::string(245, 'b') + ".sav");
-  EXPECT_EQ(name.size(), kPathSize - 1);
+  EXPECT_EQ(name, "RUvoreViv_" + std::string(241, 'b') + ".sav");
+  EXPECT_EQ(name.size(), 255u);
   EXPECT_EQ(out[kPathSize], '#');
 
   // Names that differ only beyond the cut share a file.
@@ -77,31 +78,27 @@ TEST(GameFileName, CutsALongNameToFitTheBuffer) {
   EXPECT_STREQ(other, out);
 }
 
-// In a library directory the whole path fits 259 characters: the name is
-// cut by what the directory and its separator take, down to no letter at
-// all; a directory that leaves no room for the pattern gets the empty text.
+// In a library directory both limits hold: the name fits 255 bytes and the
+// whole path 259 characters. A short directory (a drive root, "/q") is
+// bound by the first, a long one by the second, down to no letter at all;
+// a directory that leaves no room for the pattern gets the empty text.
 TEST(GameFileName, CutsALongNameToFitTheDirectoryToo) {
   const std::string letters(300, 'b');
   struct Case {
     size_t directory;
-    const char* expectedLetters;  // null: the empty text
-  } cases[] = {{1, nullptr}, {100, nullptr}, {243, "b"},
-               {244, ""},    {245, nullptr}, {400, nullptr}};
+    size_t name;  // 0: the empty text
+  } cases[] = {{1, 255},  {2, 255},  {3, 255}, {4, 254}, {100, 158},
+               {243, 15}, {244, 14}, {245, 0}, {400, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     std::string directory(c.directory, 'd');
     char out[kPathSize];
     gameFileName(out, sizeof out, letters.c_str(), directory.c_str());
-    if (c.directory < 200) {
-      // The whole path takes all 259 characters.
-      EXPECT_EQ(directory.size() + 1 + strlen(out), 259u) << out;
-      EXPECT_EQ(std::string(out, 10), "RUvoreViv_");
-    } else if (c.expectedLetters != nullptr) {
-      EXPECT_EQ(std::string(out),
-                "RUvoreViv_" + std::string(c.expectedLetters) + ".sav");
-    } else {
-      EXPECT_STREQ(out, "");
-    }
+    EXPECT_EQ(strlen(out), c.name) << out;
+    if (c.name == 0) continue;
+    EXPECT_LE(directory.size() + 1 + strlen(out), 259u);
+    EXPECT_EQ(std::string(out),
+              "RUvoreViv_" + std::string(c.name - 14, 'b') + ".sav");
   }
 }
 

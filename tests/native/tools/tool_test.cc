@@ -1,7 +1,9 @@
 // The ruvoreviv tool run as a program against files that the library wrote,
 // damaged copies of them, configuration pairs and signed payloads.
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -302,6 +305,73 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
             text.out.find("level 2: 1000 of 1000 entries hold a score"));
   EXPECT_TRUE(std::regex_search(text.out, std::regex("\n  1000 *Shared ")))
       << text.out.substr(text.out.size() - 500);
+  // One line per entry, whatever it shares: what the tool writes grows
+  // with the file, not with the entries that share each record.
+  EXPECT_LT(text.out.size(), 3000u * 120u);
+  json = tool({"show", "--json", table});
+  EXPECT_EQ(0, json.status) << json.err;
+  EXPECT_NE(std::string::npos, json.out.find("\"entriesPerLevel\": 1000"));
+  EXPECT_LT(json.out.size(), 3000u * 400u);
+
+  // Memory follows the file too: 200,000 entries sharing one record take
+  // little more than the 3,000 above, a few times the file's size (it is
+  // read whole, and its entries into a grid only as large as the file has
+  // room for), not a record's worth for each entry.
+  // (A sanitizer keeps freed memory aside, which would count as the
+  // tool's; it is told not to.)
+  auto peakKib = [&] {
+    FILE* out =
+        popen(("ASAN_OPTIONS=quarantine_size_mb=0:$ASAN_OPTIONS " +
+               quoted(RUVOREVIV_PEAK_MEMORY) + " " + quoted(RUVOREVIV_TOOL) +
+               " show " + ruvoreviv::quoted(table))
+                  .c_str(),
+              "r");
+    long kib = -1;
+    if (out != nullptr && fscanf(out, "%ld", &kib) != 1) kib = -1;
+    if (out != nullptr && pclose(out) != 0) kib = -1;
+    return kib;
+  };
+  const long few = peakKib();
+  const std::string many = sealed(1, 200000, 200000, &record);
+  writeFile(table, many);
+  const long most = peakKib();
+  ASSERT_GT(few, 0);
+  ASSERT_GT(most, 0);
+  EXPECT_LT(most - few, static_cast<long>(10 * many.size() / 1024))
+      << "KiB more for 200,000 shared entries than for 3,000";
+}
+
+// The tool reads a file once and judges those bytes, through every check
+// and the library's own reader, and shows the entries from them: a table
+// that comes through a pipe, which can be read only once, is valid and
+// shown whole. A second read by name (which the library's reader would
+// refuse for a pipe, or find replaced on disk) cannot change the verdict.
+TEST_F(ToolTest, JudgesTheBytesItReadOnce) {
+  const std::string path = writeTable();
+  const std::string bytes = readFile(path);
+  std::filesystem::remove(path);
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0600)) << strerror(errno);
+  std::thread writer([&] {
+    // Waits for the tool to open the pipe, ten seconds at most.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+      fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10000);
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+              write(fd, bytes.data(), bytes.size()));
+    close(fd);
+  });
+  ToolRun run = tool({"show", path});
+  writer.join();
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("table file, 2452 bytes: valid"))
+      << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("reader"));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  1 +Anna +1500 ")))
+      << run.out;
 }
 
 TEST_F(ToolTest, ExpectsTheKindItIsToldOf) {

@@ -176,6 +176,22 @@ TEST_F(LibraryCopyTest, FullLengthNamesComeBackTerminated) {
   EXPECT_EQ(std::string(library.lastNameGet()), longName.substr(0, 32));
 }
 
+// Windows names are text of the ANSI code page: a name longer than 32
+// bytes is cut after its 32nd byte even where, read as UTF-8, that splits a
+// character.
+TEST_F(LibraryCopyTest, LongNamesAreCutAtTheByte) {
+  LoadedLibrary library(libraryPath_);
+  ASSERT_TRUE(library.loaded());
+  const std::string byDefault = std::string(31, 'd') + "\xC3\xA9";
+  library.init(2, 1, byDefault.c_str());
+  EXPECT_EQ(std::string(library.nameGet(0, 0)), byDefault.substr(0, 32));
+  const std::string renamed = std::string(30, 'r') + "\xE2\x82\xAC";
+  ASSERT_TRUE(library.nameSet(1, renamed.c_str(), 0));
+  EXPECT_EQ(std::string(library.nameGet(1, 0)), renamed.substr(0, 32));
+  EXPECT_EQ(std::string(library.lastNameGet()), renamed.substr(0, 32));
+  library.finit();
+}
+
 // A file the user made read-only is not replaced, by the table exports nor
 // by a game save, and no temporary file stays behind.
 TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {

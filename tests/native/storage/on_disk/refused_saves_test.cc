@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include "fakes/fake_platform.h"
 #include "on_disk_support.h"
+#include "storage/data_files.h"
 #include "support/save_rounds.h"
+#include "support/test_table.h"
 
 namespace ruvoreviv {
 namespace {
@@ -84,6 +89,7 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
     mode_t file;
     bool asNobody;
     bool saved;
+    bool ownedByNobody = false;
   } cases[] = {
       {"a read-only table, saved by root", 0755, 0444, false, false},
       {"a table the player may not write, in a folder they may", 0777, 0644,
@@ -92,6 +98,10 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
       {"a private table keeps its bits", 0755, 0600, false, true},
       {"a locked folder with a writable table: saved in place", 0755, 0666,
        true, true},
+      // The owner's write bit decides for the owner, not the group's.
+      {"the player's own table, 0644", 0777, 0644, true, true, true},
+      {"the player's own table, 0644, in a locked folder: in place", 0755, 0644,
+       true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,6 +110,8 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
     GameFolder folder(base);
     ASSERT_EQ(run(saves(folder.library, 0, 0, 1)), (Lines{"ready", "t 0 1"}));
     const std::string table = folder.file(kTable);
+    const uid_t owner = c.ownedByNobody ? nobody()->pw_uid : 0;
+    ASSERT_EQ(chown(table.c_str(), owner, static_cast<gid_t>(-1)), 0);
     chmod(table.c_str(), c.file);
     chmod(folder.path.c_str(), c.folder);
     const std::string before = fileContents(table);
@@ -116,9 +128,110 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
           << "the table changed, entry 0 now " << firstEntryName(after);
     }
     EXPECT_EQ(modeOf(table), c.file);
-    EXPECT_EQ(ownerOf(table), 0u);
+    EXPECT_EQ(ownerOf(table), owner);
     EXPECT_EQ(folder.entries(), (Lines{kTable, "libruvoreviv.so"}));
   }
+}
+
+// In a folder that refuses new files the table is rewritten in place, but
+// only the table itself, and by one process at a time: a table that is a
+// link to a file elsewhere, or has a second name there, fails the save and
+// the other file stays as it was; while another process rewrites it, the
+// save fails and leaves the table alone, and succeeds once that process is
+// done.
+TEST(RefusedSaves, InPlaceOnlyOnTheTableItselfAndOneWriterAtATime) {
+  ASSERT_EQ(geteuid(), 0u);
+  ASSERT_NE(nobody(), nullptr);
+  struct Case {
+    const char* what;
+    // Makes the table's name lead to other, which the player may write.
+    void (*plant)(const std::string& table, const std::string& other);
+  } cases[] = {
+      {"a symbolic link",
+       [](const std::string& table, const std::string& other) {
+         std::filesystem::rename(table, other);
+         symlink(other.c_str(), table.c_str());
+       }},
+      {"a second name",
+       [](const std::string& table, const std::string& other) {
+         link(table.c_str(), other.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory base;
+    chmod(base.path().c_str(), 0755);
+    GameFolder folder(base);
+    ASSERT_EQ(run(saves(folder.library, 0, 0, 1)), (Lines{"ready", "t 0 1"}));
+    const std::string other = base.file("elsewhere");
+    c.plant(folder.file(kTable), other);
+    chmod(other.c_str(), 0666);
+    const std::string before = fileContents(other);
+    ASSERT_TRUE(isSealed(before, kTableMagic));
+    EXPECT_EQ(run(saves(folder.library, 1, 2, 1), nobody()),
+              (Lines{"ready", "t 2 0"}));
+    EXPECT_TRUE(fileContents(other) == before)
+        << "entry 0 now " << firstEntryName(fileContents(other));
+  }
+
+  TempDirectory base;
+  chmod(base.path().c_str(), 0755);
+  GameFolder folder(base);
+  ASSERT_EQ(run(saves(folder.library, 0, 0, 1)), (Lines{"ready", "t 0 1"}));
+  const std::string table = folder.file(kTable);
+  chmod(table.c_str(), 0666);
+  const std::string before = fileContents(table);
+
+  // This process rewrites the table in place (its folder refusing new
+  // files, as the player's does), paused before it writes a byte.
+  class PausedBeforeWriting : public FakeFiles {
+   public:
+    std::atomic<bool> writing{false};
+    std::atomic<bool> released{false};
+    PlatformResult writeFile(FileHandle file, const void* bytes,
+                             uint32_t count) override {
+      writing = true;
+      while (!released) usleep(1000);
+      return FakeFiles::writeFile(file, bytes, count);
+    }
+  } writer;
+  writer.refuseNewFiles();
+  TestTable rewritten(3, 10);
+  rewritten.set(0, 0, "paused", 5);
+  PlatformResult inPlace = kRefused;
+  std::thread first([&] {
+    inPlace =
+        writeTableFile(writer, folder.path.c_str(), rewritten.table, kTable);
+  });
+  while (!writer.writing) usleep(1000);
+  Lines second = run(saves(folder.library, 1, 2, 1), nobody());
+  const std::string meanwhile = fileContents(table);
+  writer.released = true;
+  first.join();
+  EXPECT_EQ(second, (Lines{"ready", "t 2 0"}));
+  EXPECT_TRUE(meanwhile == before);
+  EXPECT_TRUE(inPlace.ok) << failureText(inPlace);
+  EXPECT_EQ(firstEntryName(fileContents(table)), "paused");
+
+  EXPECT_EQ(run(saves(folder.library, 1, 4, 1), nobody()),
+            (Lines{"ready", "t 4 1"}));
+  EXPECT_EQ(firstEntryName(fileContents(table)), "1-4");
+}
+
+// The real library's own clock: a game played for about 1.5 s is saved
+// with a play time of about 1,500 ms.
+TEST(RealLibrary, AGamePlayedForASecondAndAHalfSavesItsPlayTime) {
+  TempDirectory base;
+  GameFolder folder(base);
+  ASSERT_EQ(run({folder.library, "play", "1500", "p"}),
+            (Lines{"ready", "played 1"}));
+  const std::string game = fileContents(folder.file("RUvoreViv_p.sav"));
+  ASSERT_TRUE(isSealed(game, kGameMagic));
+  // After the 12-byte header, playTimeMs follows masked, key, level,
+  // placedTime and name.
+  const uint32_t playTime = wordOf(game, 12 + 60);
+  EXPECT_GE(playTime, 1450u);
+  EXPECT_LE(playTime, 3000u);
 }
 
 // Where only the table was opened up to the player, a game file cannot be

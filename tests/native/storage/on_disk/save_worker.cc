@@ -9,7 +9,9 @@
 //   save_worker <library> load <player>
 //     loads the player's game and writes "loaded <result> <score>";
 //   save_worker <library> look
-//     makes the go-online page request and writes "looked".
+//     makes the go-online page request and writes "looked";
+//   save_worker <library> play <milliseconds> <player>
+//     starts a game, waits that long and saves it: "played <result>".
 //
 // It ends with _exit, so that the library's unload handling writes nothing
 // that the lines do not report.
@@ -39,7 +41,7 @@ void say(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: save_worker <library> saves|load|look ...\n");
+    fprintf(stderr, "usage: save_worker <library> saves|load|look|play ...\n");
     return 2;
   }
   ruvoreviv::LoadedLibrary library(argv[1]);
@@ -64,6 +66,14 @@ int main(int argc, char** argv) {
     say("ready\n");
     library.look();
     say("looked\n");
+  } else if (command == "play" && argc == 5) {
+    library.init(10, 3, "Fresh");
+    say("ready\n");
+    library.gameNew(0);
+    usleep(static_cast<useconds_t>(atoi(argv[3])) * 1000);
+    snprintf(line, sizeof line, "played %d\n",
+             library.gameSave(argv[4]) ? 1 : 0);
+    say(line);
   } else {
     fprintf(stderr, "save_worker: unknown command or arguments\n");
     return 2;
