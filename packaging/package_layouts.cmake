@@ -1,11 +1,18 @@
-# Read by cpack for each package it makes: the .deb installs the library,
-# its CMake package and its pkg-config file into the multiarch folder (the
-# install component system) instead of the kit's lib/ (component kit);
-# everything else it shares with the archive (the unnamed component).
+# Read by cpack for each package it makes. On Linux the downloads are made
+# by install component, one package per group: the game kit (group
+# ruvoreviv) and, where it is built, the portal's receiver (component
+# ruvoreviv-portal). The kit's .deb installs the library, its CMake package
+# and its pkg-config file into the multiarch folder (component system), its
+# archive into the kit's lib/ (component kit); everything else of the kit
+# (component ruvoreviv) they share.
+# Both archives unpack into the one folder RUvoreViv-<version>-Linux, as
+# the single archive did: unpacked together they make one tree.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build)
-  list(GET CPACK_INSTALL_CMAKE_PROJECTS 1 project)
-  set(CPACK_INSTALL_CMAKE_PROJECTS
-      ${build} ${project} Unspecified /
-      ${build} ${project} system /)
+  set(CPACK_COMPONENTS_ALL ruvoreviv system)
+else()
+  set(CPACK_COMPONENTS_ALL ruvoreviv kit)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
+if(CPACK_RUVOREVIV_PORTAL)
+  list(APPEND CPACK_COMPONENTS_ALL ruvoreviv-portal)
 endif()

@@ -12,9 +12,11 @@
 #   win32   the 32-bit DLL's tests, then its benchmarks, under wine on a
 #           virtual X display
 #   win64   the same for the 64-bit DLL, in a win64 prefix
-#   kit     the downloads into build/packages (the Linux tar.gz and .deb, a
-#           zip per Windows architecture, the Unity package), and the files
-#           written by each of the three builds read by the other two
+#   kit     the downloads into build/packages (the Linux tar.gz and .deb of
+#           the game kit and of the portal's receiver, a zip per Windows
+#           architecture, the Unity package), the files written by each of
+#           the three builds read by the other two, and the 32-bit DLL's
+#           send page posted to the receiver through Chromium
 #
 # A stage installs what it needs first (tools/install-deps.sh) and builds
 # what it uses. A failed stage does not stop the later ones; the run ends
@@ -51,9 +53,11 @@ jobs=$(nproc)
 packages=$PWD/build/packages
 
 # The build trees, each configured the same way by every stage that uses it.
+# configure_native [the 32-bit Windows build tree whose DLL's send page the
+# portal's browser test posts too]
 configure_native() {
   cmake -S . -B build/native -DRUVOREVIV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-    -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON
+    -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON "-DRUVOREVIV_DLL_BUILD=${1:-}"
 }
 configure_release() {
   cmake -S . -B build/release -DRUVOREVIV_BENCH=ON -DRUVOREVIV_TESTS=OFF \
@@ -119,6 +123,8 @@ stage_kit() {
   # very binaries whose debug files they are; and the source archive.
   kit_symbols build/release
   cpack --config build/release/CPackConfig.cmake -B "$packages"
+  # The game kit and the portal's receiver, each a download of its own.
+  cmake -DPACKAGES="$packages" -P tests/kit/linux_downloads_test.cmake
   cpack --config build/release/CPackSourceConfig.cmake -B "$packages"
   local arch
   for arch in win32 win64; do
@@ -133,10 +139,12 @@ stage_kit() {
     -DLINUX_LIBRARY="$PWD/build/release/src/api/libruvoreviv.so" \
     -DOUTPUT_DIR="$packages" -P bindings/unity/make_package.cmake
   # Each build's kit consumer writes and reads the files; the 64-bit
-  # build's test hands them round, with the other two trees named.
-  configure_native
+  # build's test hands them round, with the other two trees named. The
+  # DLL's send page is posted to the receiver in the native tree.
+  configure_native "$PWD/build/win32"
   cmake --build build/native -j"$jobs"
-  ctest --test-dir build/native --output-on-failure -R '^kit\.installed_and_consumed$'
+  ctest --test-dir build/native --output-on-failure \
+    -R '^(kit\.installed_and_consumed|browser\.portal_dll)$'
   xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 \
     -R '^kit\.installed_and_consumed$'
   configure_windows win64 "$PWD/build/native;$PWD/build/win32"

@@ -32,6 +32,14 @@ bool haveDirectory(const LibraryState& state) {
   return state.libraryDirectory[0] != '\0';
 }
 
+// A user name that does not fit leaves lastName empty.
+void setLastUserName(ScoreTable& table, Host& host) {
+  char user[kNameSize];
+  if (!host.userName(user)) user[0] = '\0';
+  user[kNameSize - 1] = '\0';
+  setLastName(table, user);
+}
+
 }  // namespace
 
 // Dimensions that are refused (too large for the file, or no memory for
@@ -41,20 +49,19 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
                   const char* defaultName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
-  // The user name of the next placed game; one that does not fit leaves it
-  // empty.
-  char user[kNameSize];
-  if (!system.host->userName(user)) user[0] = '\0';
-  user[kNameSize - 1] = '\0';
-  // Without a directory there is no file: loadTable gets only the name, and
-  // the game's directory is not the library's.
-  if (allocate(state.table, entriesPerLevel, levelCount, user)) {
+  // Without a directory there is no file, and the game's directory is not
+  // the library's. The user name is the next placed game's unless a sound
+  // file gives its lastName, so it is asked for only then.
+  if (allocate(state.table, entriesPerLevel, levelCount, nullptr)) {
+    bool loaded = false;
     if (haveDirectory(state)) {
-      loadTable(*system.files, state.libraryDirectory, state.table,
-                kTableFileName, defaultName, system.host->tickCount());
+      loaded = loadTable(*system.files, state.libraryDirectory, state.table,
+                         kTableFileName, defaultName, system.host->tickCount())
+                   .ok;
     } else {
       clearAll(state.table, defaultName, system.host->tickCount());
     }
+    if (!loaded) setLastUserName(state.table, *system.host);
   }
   if (state.keyboardHook == 0) {
     state.keyboardHook = system.input->watchKeyboard(keyboardProcedure);

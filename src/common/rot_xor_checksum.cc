@@ -31,12 +31,21 @@ uint32_t rotXorChecksum(const void* bytes, uint32_t length) {
   next += head;
   uint64_t lanes[kLanes];
   memcpy(lanes, block, kBlock);
-  for (uint32_t left = length / kBlock; left > 0; --left, next += kBlock) {
+  uint32_t blocks = length / kBlock;
+  // Two blocks a step, each lane's two words joined before they meet the
+  // lane: half the steps, and the same lanes, so no more registers.
+  for (; blocks >= 2; blocks -= 2, next += 2 * kBlock) {
     for (uint32_t lane = 0; lane < kLanes; ++lane) {
-      uint64_t word;
-      memcpy(&word, next + 8 * lane, 8);
-      lanes[lane] ^= word;
+      uint64_t first, second;
+      memcpy(&first, next + 8 * lane, 8);
+      memcpy(&second, next + kBlock + 8 * lane, 8);
+      lanes[lane] ^= first ^ second;
     }
+  }
+  for (uint32_t lane = 0; blocks == 1 && lane < kLanes; ++lane) {
+    uint64_t word;
+    memcpy(&word, next + 8 * lane, 8);
+    lanes[lane] ^= word;
   }
   memcpy(block, lanes, kBlock);
   return rotateAndMix(block, kBlock);

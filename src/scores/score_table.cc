@@ -15,7 +15,7 @@ uint32_t entryCount(const ScoreTable& table) {
 
 // The whole field and a terminator after it: read as text, the view ends
 // where the name does, at its first zero byte or after 32 bytes.
-void refreshName(ScoreTable& table, uint32_t element) {
+void refreshName(const ScoreTable& table, uint32_t element) {
   memcpy(table.names[element].text, table.grid[element].name, kNameSize);
   table.names[element].text[kNameSize] = '\0';
 }
@@ -33,12 +33,12 @@ void resetAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
   }
 }
 
+}  // namespace
+
 void setLastName(ScoreTable& table, const char* name) {
   copyField(table.lastName, kNameSize, name, kNameCut);
   table.lastNameEnd = '\0';
 }
-
-}  // namespace
 
 bool create(ScoreTable& table, uint32_t entriesPerLevel, uint32_t levelCount,
             const char* defaultName, uint32_t tick, const char* userName) {
@@ -86,9 +86,14 @@ ScoreRecord* entryAt(const ScoreTable& table, uint32_t level, uint32_t index) {
   return &table.grid[level * table.entriesPerLevel + index];
 }
 
+// The view is brought in step here, so that a table read from its file
+// need not copy every name a second time; the changes below keep each view
+// they touch in step, so that a pointer once handed out follows its entry.
 const char* nameAt(const ScoreTable& table, uint32_t level, uint32_t index) {
   if (entryAt(table, level, index) == nullptr) return nullptr;
-  return table.names[level * table.entriesPerLevel + index].text;
+  uint32_t element = level * table.entriesPerLevel + index;
+  refreshName(table, element);
+  return table.names[element].text;
 }
 
 void clearAll(ScoreTable& table, const char* defaultName, uint32_t tick) {
@@ -133,24 +138,16 @@ int32_t place(ScoreTable& table, const ScoreRecord& game,
   uint32_t moved = entries - 1 - position;
   memmove(&table.grid[row + position + 1], &table.grid[row + position],
           moved * sizeof(ScoreRecord));
-  memmove(&table.names[row + position + 1], &table.names[row + position],
-          moved * sizeof(NameView));
 
   ScoreRecord& placed = table.grid[row + position];
   placed = game;
   store(placed, v);
   copyField(placed.name, kNameSize, table.lastName);
   placed.placedTime = placedTime;
-  refreshName(table, row + position);
+  // Every view from the place on, not moved with its entry: a view the
+  // file's reader left behind would be moved into one handed out.
+  for (uint32_t k = position; k < entries; ++k) refreshName(table, row + k);
   return static_cast<int32_t>(position);
-}
-
-void refreshNames(ScoreTable& table) {
-  refreshNames(table, 0, entryCount(table));
-}
-
-void refreshNames(ScoreTable& table, uint32_t first, uint32_t count) {
-  for (uint32_t i = first; i < first + count; ++i) refreshName(table, i);
 }
 
 }  // namespace ruvoreviv

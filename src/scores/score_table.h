@@ -10,8 +10,9 @@
 
 namespace ruvoreviv {
 
-// An entry's name as terminated text, kept in step with the grid so that a
-// full 32-byte name can be handed out without reading past its field.
+// An entry's name as terminated text, so that a full 32-byte name can be
+// handed out without reading past its field. A view is brought in step when
+// it is handed out and by every change to its entry.
 struct NameView {
   char text[kNameSize + 1];
 };
@@ -51,11 +52,16 @@ void release(ScoreTable& table);
 ScoreRecord* entryAt(const ScoreTable& table, uint32_t level, uint32_t index);
 
 // The entry's name as terminated text, or null outside the grid. The
-// pointer stays valid until the grid is replaced or released.
+// pointer stays valid until the grid is replaced or released, and reads
+// whatever name its entry holds then, also after names were written into
+// the grid directly (the table file reader does).
 const char* nameAt(const ScoreTable& table, uint32_t level, uint32_t index);
 
 // Resets every entry with level 0 and defaultName; lastName stays.
 void clearAll(ScoreTable& table, const char* defaultName, uint32_t tick);
+
+// Sets lastName alone, with the bound (null counts as empty).
+void setLastName(ScoreTable& table, const char* name);
 
 // Names the entry (inside the grid) and lastName, each with the bound.
 void setName(ScoreTable& table, uint32_t level, uint32_t index,
@@ -69,11 +75,5 @@ bool hasScores(const ScoreTable& table);
 // the position or -1; a level without a row is not placed.
 int32_t place(ScoreTable& table, const ScoreRecord& game,
               const SystemTime& placedTime);
-
-// Brings the name views in step after the grid's names changed from
-// outside this file (the table file reader): all of them, or count from
-// grid element first on (inside the grid).
-void refreshNames(ScoreTable& table);
-void refreshNames(ScoreTable& table, uint32_t first, uint32_t count);
 
 }  // namespace ruvoreviv

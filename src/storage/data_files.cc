@@ -56,15 +56,13 @@ bool readWrittenSlots(CheckedFileReader& reader, uint64_t count) {
 }
 
 // Reads the file's entries straight into the first rows of the grid, in
-// order, as the file holds them, a piece at a time: each piece's names are
-// brought in step while its records are still in the cache.
+// order, as the file holds them, a piece at a time.
 bool readWrittenRecords(CheckedFileReader& reader, ScoreTable& table,
                         uint32_t levels) {
   uint32_t count = levels * table.entriesPerLevel;
   for (uint32_t first = 0; first < count; first += kRecordsPerPiece) {
     uint32_t piece = smaller(count - first, kRecordsPerPiece);
     if (!reader.next(table.grid + first, piece * kRecordSize)) return false;
-    refreshNames(table, first, piece);
   }
   return true;
 }
@@ -126,7 +124,6 @@ bool readTable(CheckedFileReader& reader, ScoreTable& table,
   if (!written && hasGrid) {
     clearAll(table, defaultName, tick);
     if (!readThroughSlots(reader, stored, table)) return false;
-    refreshNames(table);
   }
   memcpy(table.lastName, stored.lastName, kNameSize);
   return true;

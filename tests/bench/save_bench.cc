@@ -163,20 +163,21 @@ void MapAndCopy(benchmark::State& state) {
   }
 }
 
-// The floor of a load as the library makes it: the file read with one
-// read into memory of the reader's own, taken for it (as the table's grid
-// is) and given back.
+// The floor of a load: the same file read whole with the system calls the
+// library reads it with (opened without following links or waiting, its
+// size from fstat, pread from offset 0), in one read into memory taken for
+// it (as the table's grid is) and given back.
 void ReadIntoMemory(benchmark::State& state) {
   prepareTable(state);
   std::string path = library().table();
   for (auto _ : state) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status;
     fstat(fd, &status);
     size_t length = static_cast<size_t>(status.st_size);
     char* memory = static_cast<char*>(malloc(length));
     if (memory == nullptr ||
-        read(fd, memory, length) != static_cast<ssize_t>(length)) {
+        pread(fd, memory, length, 0) != static_cast<ssize_t>(length)) {
       state.SkipWithError("the read failed");
     }
     benchmark::DoNotOptimize(memory);

@@ -8,10 +8,17 @@
 // again records nothing new, and the go-online page's button reaches the
 // leaderboard through the redirect link.
 //
+// The page is the Linux library's, or, with RUVOREVIV_WINE_DEMO set (the
+// 32-bit Windows build's demo program, RUvoreViv.dll and RIDORuveza beside
+// it), the DLL's: the demo then plays under wine in a prefix of the test's
+// own, where the browser that the shell starts is a recorder, and the page
+// the DLL handed to the shell is the one opened here.
+//
 // Set by the build: RUVOREVIV_DEMO, RUVOREVIV_LIBRARY, RUVOREVIV_ARTWORK,
 // RUVOREVIV_TOOL, RUVOREVIV_CHROMIUM, RUVOREVIV_PORTAL_ORIGIN,
 // RUVOREVIV_PORTAL (the receiver), RUVOREVIV_SIGNING_HEX (the build's
-// signing string, which the receiver must share) and RUVOREVIV_SCREENSHOTS.
+// signing string, which the receiver must share) and RUVOREVIV_SCREENSHOTS;
+// for the DLL, RUVOREVIV_WINE_DEMO in place of the first three.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -33,6 +40,7 @@ const FLAGS = ['--disable-background-networking', '--disable-component-update',
 const GAME = 'puzzle_demo';
 const MARK = 'partner-42';
 const PLAYER_ADDRESS = '198.51.100.7';
+const wineDemo = process.env.RUVOREVIV_WINE_DEMO;
 
 let root;
 let game;
@@ -54,10 +62,63 @@ function run(program, args, cwd) {
       XDG_CONFIG_HOME: path.join(root, 'config'),
       RUVOREVIV_SYSTEM_CONFIG_DIR: path.join(root, 'system'),
       HOME: path.join(root, 'home'),
+      WINEPREFIX: path.join(root, 'wineprefix'),
+      WINEARCH: 'win32',
+      WINEDEBUG: '-all',
+      WINEDLLOVERRIDES: 'mscoree,mshtml,winemenubuilder.exe=d',
     },
   });
   if (result.error) throw result.error;
   return result;
+}
+
+function succeed(program, args, cwd) {
+  const result = run(program, args, cwd);
+  assert.equal(result.status, 0, `${program} ${args.join(' ')}:\n${result.stderr}`);
+  return result;
+}
+
+// The library as the game ships it, in the game's folder.
+function installGame() {
+  if (wineDemo) {
+    const shipped = path.dirname(wineDemo);
+    for (const name of [path.basename(wineDemo), 'RUvoreViv.dll', 'RIDORuveza']) {
+      fs.cpSync(path.join(shipped, name), path.join(game, name), { recursive: true });
+    }
+  } else {
+    fs.copyFileSync(env('RUVOREVIV_LIBRARY'), libraryInGame());
+    fs.cpSync(env('RUVOREVIV_ARTWORK'), path.join(game, 'RIDORuveza'), { recursive: true });
+  }
+}
+
+function libraryInGame() {
+  return path.join(game, path.basename(env('RUVOREVIV_LIBRARY')));
+}
+
+// The distribution mark where the library reads it: the machine's registry,
+// or on Linux its registry store.
+function markMachine() {
+  if (wineDemo) {
+    succeed('wine', ['reg', 'add', 'HKLM\\Software\\zuzodezavar\\dirozizer', '/v', 'DMark',
+      '/t', 'REG_SZ', '/d', MARK, '/f']);
+    return;
+  }
+  const key = path.join(root, 'system', 'ruvoreviv', 'registry', 'software',
+    'zuzodezavar', 'dirozizer');
+  fs.mkdirSync(key, { recursive: true });
+  fs.writeFileSync(path.join(key, '=dmark'),
+    Buffer.concat([Buffer.from([1, 0, 0, 0]), Buffer.from(`${MARK}\0`, 'latin1')]));
+}
+
+// A fresh wine prefix in which an .html address goes to winebrowser and
+// winebrowser hands it to the recorder.
+function makeWinePrefix() {
+  succeed('wineboot', ['-i']);
+  for (const [key, name, value] of [
+    ['HKCU\\Software\\Wine\\WineBrowser', 'Browsers', path.join(root, 'bin', 'xdg-open')],
+    ['HKCR\\.html', null, 'htmlfile'], ['HKCR\\.htm', null, 'htmlfile']]) {
+    succeed('wine', ['reg', 'add', key, ...(name ? ['/v', name] : ['/ve']), '/d', value, '/f']);
+  }
 }
 
 // The receiver on a free loopback port; resolves once it listens.
@@ -98,9 +159,7 @@ before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'ruvoreviv-portal-browser-'));
   game = path.join(root, 'Puzzle Demo');
   fs.mkdirSync(game);
-  fs.copyFileSync(env('RUVOREVIV_LIBRARY'),
-    path.join(game, path.basename(env('RUVOREVIV_LIBRARY'))));
-  fs.cpSync(env('RUVOREVIV_ARTWORK'), path.join(game, 'RIDORuveza'), { recursive: true });
+  installGame();
   const bin = path.join(root, 'bin');
   fs.mkdirSync(bin);
   fs.writeFileSync(path.join(bin, 'xdg-open'),
@@ -108,12 +167,8 @@ before(async () => {
   for (const folder of ['runtime', 'config', 'system', 'home']) {
     fs.mkdirSync(path.join(root, folder), { mode: 0o700 });
   }
-  // The distribution mark in the machine's registry store.
-  const key = path.join(root, 'system', 'ruvoreviv', 'registry', 'software',
-    'zuzodezavar', 'dirozizer');
-  fs.mkdirSync(key, { recursive: true });
-  fs.writeFileSync(path.join(key, '=dmark'),
-    Buffer.concat([Buffer.from([1, 0, 0, 0]), Buffer.from(`${MARK}\0`, 'latin1')]));
+  if (wineDemo) makeWinePrefix();
+  markMachine();
   // The game's settings, read from its working directory: the portal's
   // paths of this receiver.
   settings = path.join(root, 'settings');
@@ -122,8 +177,7 @@ before(async () => {
   fs.writeFileSync(ini, [`GName = ${GAME}`, 'GameVer = 1.0.3',
     `VOvoraUrl = /games/${GAME}`, 'VOvoraPostUrl = /vovora/score_post.php',
     'VOvoraLvl0 = Leicht', 'VOvoraLvl1 = Mittel', 'VOvoraLvl2 = Schwer', ''].join('\r\n'));
-  const signed = run(env('RUVOREVIV_TOOL'), ['sign-config', ini]);
-  assert.equal(signed.status, 0, signed.stderr);
+  succeed(env('RUVOREVIV_TOOL'), ['sign-config', ini]);
   screenshots = env('RUVOREVIV_SCREENSHOTS');
   fs.mkdirSync(screenshots, { recursive: true });
 
@@ -143,16 +197,27 @@ after(async () => {
     receiver.kill('SIGTERM');
     await ended;
   }
+  if (root && wineDemo) run('wineserver', ['-k']);
   if (root) fs.rmSync(root, { recursive: true, force: true });
 });
 
-// Runs the demo for one page; the address of the page the library wrote.
+// Runs the demo for one page; the address of the page the library handed
+// to the system. Under wine the browser starts a little after the demo
+// ends: the wait for the wine server's end waits for it too.
 function demo(page) {
   fs.rmSync(path.join(root, 'opened'), { force: true });
-  const result = run(env('RUVOREVIV_DEMO'), ['--page', page, '--library',
-    path.join(game, path.basename(env('RUVOREVIV_LIBRARY')))], settings);
-  assert.equal(result.status, 0, result.stderr);
+  if (wineDemo) {
+    succeed('wine', [path.join(game, path.basename(wineDemo)), '--page', page], settings);
+    succeed('wineserver', ['-w']);
+  } else {
+    succeed(env('RUVOREVIV_DEMO'), ['--page', page, '--library', libraryInGame()], settings);
+  }
   return fs.readFileSync(path.join(root, 'opened'), 'utf8').trim();
+}
+
+function screenshot(page, name) {
+  const file = `${wineDemo ? 'dll-' : ''}${name}.png`;
+  return page.screenshot({ path: path.join(screenshots, file), fullPage: true });
 }
 
 // A browser context whose requests to the portal's origin go to the
@@ -215,7 +280,7 @@ test('the send page posts to the receiver, which records each entry once', async
     const captions = ['Leicht', 'Mittel', 'Schwer'];
     assert.deepEqual(rows, entries.map((e) =>
       [captions[e.level], e.name, String(e.score), 'recorded']));
-    await first.page.screenshot({ path: path.join(screenshots, 'portal-answer.png'), fullPage: true });
+    await screenshot(first.page, 'portal-answer');
 
     // The answer's link to the first level's leaderboard.
     await first.page.click('a:has-text("Leicht")');
@@ -224,7 +289,7 @@ test('the send page posts to the receiver, which records each entry once', async
       .map((tr) => tr.querySelectorAll('td')[1].textContent));
     const level0 = [...new Set(entries.filter((e) => e.level === 0).map((e) => e.name))];
     assert.deepEqual([...board].sort(), level0.sort());
-    await first.page.screenshot({ path: path.join(screenshots, 'portal-leaderboard.png'), fullPage: true });
+    await screenshot(first.page, 'portal-leaderboard');
   } finally {
     await first.context.close();
   }
@@ -252,7 +317,7 @@ test('the go-online page leads to the leaderboard through the redirect link', as
     const levels = await opened.page.$$eval('#levels a', (links) =>
       links.map((a) => a.textContent));
     assert.deepEqual(levels, ['Leicht', 'Mittel', 'Schwer']);
-    await opened.page.screenshot({ path: path.join(screenshots, 'portal-game.png'), fullPage: true });
+    await screenshot(opened.page, 'portal-game');
   } finally {
     await opened.context.close();
   }

@@ -21,7 +21,8 @@ function(step)
 endfunction()
 
 step(${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK})
-file(GLOB deb ${WORK}/*.deb)
+# The game kit's; the receiver has a .deb of its own.
+file(GLOB deb ${WORK}/ruvoreviv_*.deb)
 step(${DPKG_DEB} -c ${deb})
 string(REGEX MATCHALL "\\./usr/lib/[^ \n]*" lib_entries "${out}")
 set(libdir usr/lib/${ARCH})

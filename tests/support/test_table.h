@@ -60,7 +60,6 @@ class TestTable {
     for (uint32_t k = 0; k < count(); ++k) {
       table.grid[k] = patternRecord(seed + k);
     }
-    refreshNames(table);
     setLastName(lastName);
   }
   void setLastName(const char* name) {

@@ -180,7 +180,7 @@ TEST_F(ExportsTest, InitReadsTheFileOverFreshEntriesOfAnyDimensions) {
     release(libraryState().table);
     KVVOvoraFInit();
   }
-  // A damaged file leaves every entry fresh.
+  // A damaged file leaves every entry fresh, and the user's name.
   std::string path = directory_.file("RUvoreViv.sav");
   FILE* file = fopen(path.c_str(), "r+b");
   ASSERT_NE(file, nullptr);
@@ -190,6 +190,7 @@ TEST_F(ExportsTest, InitReadsTheFileOverFreshEntriesOfAnyDimensions) {
   KVVOvoraInit(5, 2, "Fresh");
   EXPECT_STREQ(KVVOvoraNameGet(0, 1), "Fresh");
   EXPECT_EQ(KVVOvoraValGet(0, 1), 0);
+  EXPECT_STREQ(KVVOvoraLastNameGet(), "Zoe");
 }
 
 TEST_F(ExportsTest, FInitWritesOnceAndKeepsTheLastName) {

@@ -197,13 +197,35 @@ TEST_F(ScoreTableTest, FullNamesReadBackTerminated) {
   EXPECT_EQ(std::string(nameAt(table_, 0, 0)), full);
   EXPECT_EQ(std::string(nameAt(table_, 0, 1)), full);
 
-  // A reader that writes the grid's names itself brings the views along.
+  // A name written into the grid directly, as the file's reader does,
+  // reads back through its view.
   memcpy(entryAt(table_, 0, 1)->name, "short", 6);
-  refreshNames(table_);
   EXPECT_STREQ(nameAt(table_, 0, 1), "short");
 
   clearAll(table_, nullptr, 5);
   EXPECT_STREQ(nameAt(table_, 0, 0), "");
+}
+
+// Names written into the grid directly (the file's reader) leave the views
+// behind; a pointer handed out afterwards still reads what its entry holds
+// after a placement moves entries under it, full names terminated.
+TEST_F(ScoreTableTest, HandedOutNamesFollowTheirEntries) {
+  const std::string full(32, 'F');
+  makeRow({300, 200, 100});
+  memcpy(entryAt(table_, 0, 0)->name, "zero", 5);
+  memcpy(entryAt(table_, 0, 1)->name, full.data(), kNameSize);
+  memcpy(entryAt(table_, 0, 2)->name, "two", 4);
+  const char* third = nameAt(table_, 0, 2);
+  EXPECT_STREQ(third, "two");
+
+  memcpy(table_.lastName, "new", 4);
+  EXPECT_EQ(place(table_, game(0, 400), placedTime_), 0);
+  EXPECT_EQ(std::string(third), full);  // moved down from index 1
+  EXPECT_STREQ(nameAt(table_, 0, 1), "zero");
+  EXPECT_STREQ(nameAt(table_, 0, 0), "new");
+
+  setName(table_, 0, 2, "renamed");
+  EXPECT_STREQ(third, "renamed");
 }
 
 TEST_F(ScoreTableTest, ClearAllResetsEveryEntryAndKeepsTheLastName) {

@@ -1,0 +1,93 @@
+# The Linux downloads of a build with the portal's receiver: the game kit's
+# archive and .deb hold none of the receiver's files and depend on none of
+# its server libraries; the receiver's hold it and depend on them.
+#
+#   cmake -DPACKAGES=<the folder CPack wrote them into> -P linux_downloads_test.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(server_libraries libcpp-httplib libsqlite3 libpq)
+
+# The one download whose name matches the pattern.
+function(find_download pattern out)
+  file(GLOB found ${PACKAGES}/${pattern})
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${PACKAGES}: ${count} downloads match ${pattern}: ${found}")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The files of an archive, each without the folder it unpacks into.
+function(archive_files archive out)
+  execute_process(COMMAND tar -tzf ${archive} OUTPUT_VARIABLE listing
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "tar cannot list ${archive}")
+  endif()
+  string(REPLACE "\n" ";" listing "${listing}")
+  list(TRANSFORM listing REPLACE "^[^/]*/(.*)$" "\\1")
+  set(${out} ${listing} PARENT_SCOPE)
+endfunction()
+
+function(expect_files archive)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HAS;LACKS")
+  archive_files(${archive} files)
+  foreach(file ${arg_HAS})
+    if(NOT file IN_LIST files)
+      message(FATAL_ERROR "${archive} lacks ${file}")
+    endif()
+  endforeach()
+  foreach(pattern ${arg_LACKS})
+    foreach(file ${files})
+      if(file MATCHES "${pattern}")
+        message(FATAL_ERROR "${archive} holds ${file}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+find_download(RUvoreViv-*-Linux.tar.gz kit_archive)
+find_download(ruvoreviv-portal-*-Linux.tar.gz portal_archive)
+expect_files(${kit_archive} HAS bin/ruvoreviv lib/libruvoreviv.so.1 include/ruvoreviv.h
+  LACKS ruvoreviv-portal)
+expect_files(${portal_archive}
+  HAS bin/ruvoreviv-portal share/ruvoreviv/portal/ruvoreviv-portal.example.json
+      share/doc/ruvoreviv-portal/copyright
+  LACKS "^lib/" "^include/" "^bin/ruvoreviv$")
+
+find_program(DPKG_DEB dpkg-deb)
+if(NOT DPKG_DEB)
+  message(STATUS "No dpkg-deb: the .debs are not made, and not checked")
+  return()
+endif()
+foreach(kind kit portal)
+  if(kind STREQUAL kit)
+    find_download(ruvoreviv_*.deb deb)
+  else()
+    find_download(ruvoreviv-portal_*.deb deb)
+  endif()
+  execute_process(COMMAND ${DPKG_DEB} -f ${deb} Depends OUTPUT_VARIABLE depends
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE failed)
+  if(failed OR depends STREQUAL "")
+    message(FATAL_ERROR "dpkg-deb -f ${deb} Depends: no Depends")
+  endif()
+  foreach(library ${server_libraries})
+    string(FIND "${depends}" "${library}" at)
+    if(kind STREQUAL kit AND NOT at EQUAL -1)
+      message(FATAL_ERROR "the game kit's ${deb} depends on ${library}: ${depends}")
+    elseif(kind STREQUAL portal AND at EQUAL -1)
+      message(FATAL_ERROR "the receiver's ${deb} does not depend on ${library}: ${depends}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE contents)
+  if(kind STREQUAL kit)
+    set(program ruvoreviv)
+  else()
+    set(program ruvoreviv-portal)
+  endif()
+  if(NOT contents MATCHES " \\./usr/bin/${program}\n")
+    message(FATAL_ERROR "${deb} has no /usr/bin/${program}:\n${contents}")
+  endif()
+  message(STATUS "${deb}: Depends: ${depends}")
+endforeach()
