@@ -26,6 +26,9 @@ windows_tests=(googletest clang lld llvm pkg-config xvfb xauth)
 # posted to by the demo, the browser tests, the fuzzer and the benchmark.
 portal=(pkg-config libcpp-httplib-dev libsqlite3-dev libpq-dev
   nlohmann-json3-dev libcli11-dev)
+# Ninja builds the demo's receiver beside its library instead of after it;
+# the native stage runs the demo.
+demo=(ninja-build)
 
 # Adds what one task needs to the lists, and its words to $purposes.
 purposes=()
@@ -33,11 +36,11 @@ add_task() {
   case "$1" in
     demo)
       purposes+=("the demo: the build tools for the Linux library, its tool, the demo game and the portal's receiver")
-      build+=("${portal[@]}")
+      build+=("${portal[@]}" "${demo[@]}")
       ;;
     demo-wine)
       purposes+=("the demo under wine: the build tools, the mingw-w64 cross compiler, wine and the portal's receiver")
-      build+=(g++-mingw-w64-i686 "${portal[@]}")
+      build+=(g++-mingw-w64-i686 "${portal[@]}" "${demo[@]}")
       wine+=(wine wine32:i386)
       ;;
     test)
@@ -48,7 +51,7 @@ add_task() {
       purposes+=("native: the sanitized unit tests, the kit's consumers and its .deb, the browser tests, the C# and Lua bindings")
       build+=(googletest libgtest-dev libgmock-dev libssl-dev pkg-config libx11-dev
         xdotool xvfb xauth chromium tini mono-mcs mono-runtime luajit love
-        libgl1-mesa-dri dpkg-dev file "${portal[@]}" postgresql)
+        libgl1-mesa-dri dpkg-dev file "${portal[@]}" "${demo[@]}" postgresql)
       # Node.js and npm unless the machine has them already, from whatever
       # source.
       command -v node >/dev/null || build+=(nodejs)
