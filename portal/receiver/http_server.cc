@@ -167,6 +167,13 @@ HttpServer::HttpServer(uint32_t threads, Handler handler, bool log)
   };
   // Without it a keep-alive answer waits for the client's delayed ACK.
   server.set_tcp_nodelay(true);
+  // The library's default shares the port with any other listener of the
+  // same user (SO_REUSEPORT), so a second receiver would start silently and
+  // take half the connections; a restart only needs SO_REUSEADDR.
+  server.set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.set_keep_alive_max_count(kKeepAliveRequests);
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler(

@@ -195,6 +195,32 @@ TEST(Operation, AnOversizeBodyCannotSmuggleRequests) {
 
 // Client threads post distinct tables until the server dies under them;
 // three times over, each time started again on the same database.
+TEST(Operation, ASecondReceiverOnATakenPortDoesNotStart) {
+  TempFolder folder;
+  PortalProcess first(folder, baseConfig());
+  nlohmann::json config = baseConfig();
+  config["listen"] = "127.0.0.1:" + std::to_string(first.port());
+  config["database"] = "sqlite:" + folder.file("second.db");
+  std::string path = folder.file("second.json");
+  ASSERT_TRUE(writeFile(path, config.dump()));
+  chmod(path.c_str(), 0600);
+  // Bounded, so that a receiver that does start ends the test too.
+  std::string command = std::string("timeout 10 '") + RUVOREVIV_PORTAL_PROGRAM +
+                        "' serve --config '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, n);
+  int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_NE(0, WEXITSTATUS(status)) << output;
+  EXPECT_NE(124, WEXITSTATUS(status)) << "it started:\n" << output;
+  EXPECT_NE(std::string::npos, output.find("cannot listen on")) << output;
+}
+
 TEST(Operation, SigkillUnderLoadLosesNoAcknowledgedPost) {
   TempFolder folder;
   PortalProcess portal(folder, baseConfig());
