@@ -427,28 +427,33 @@ PayloadResult checkPayload(std::string_view data1,
   return result;
 }
 
+bool formDecode(std::string_view text, std::string* out, std::string* error) {
+  out->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out->push_back(' ');
+    } else if (text[i] != '%') {
+      out->push_back(text[i]);
+    } else {
+      int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+      int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+      if (low < 0) {
+        *error = "a broken escape \"" + std::string(text.substr(i, 3)) + "\"";
+        return false;
+      }
+      out->push_back(static_cast<char>(high << 4 | low));
+      i += 2;
+    }
+  }
+  return true;
+}
+
 bool formField(std::string_view body, std::string_view name, std::string* value,
                std::string* error) {
   auto decode = [error](std::string_view text, std::string* out) {
-    out->clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '+') {
-        out->push_back(' ');
-      } else if (text[i] != '%') {
-        out->push_back(text[i]);
-      } else {
-        int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low < 0) {
-          *error = "a broken escape \"" + std::string(text.substr(i, 3)) +
-                   "\" in the form body";
-          return false;
-        }
-        out->push_back(static_cast<char>(high << 4 | low));
-        i += 2;
-      }
-    }
-    return true;
+    if (formDecode(text, out, error)) return true;
+    *error += " in the form body";
+    return false;
   };
   // A body read from a file or a pipe may end in a line break.
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) {

@@ -60,6 +60,11 @@ struct PayloadResult {
 PayloadResult checkPayload(std::string_view data1,
                            std::string_view signingString);
 
+// One name or value of an application/x-www-form-urlencoded text decoded
+// ("+" is a blank, %XX a byte); false, with error naming the broken
+// escape, when one is.
+bool formDecode(std::string_view text, std::string* out, std::string* error);
+
 // The decoded value of the first field called name in an
 // application/x-www-form-urlencoded body ("+" is a blank, %XX a byte).
 // False, with error set, when the field is missing or an escape is broken.

@@ -1,37 +1,8 @@
 #include "portal/receiver/form.h"
 
+#include "portal/payload_check.h"
+
 namespace ruvoreviv::portal {
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool decode(std::string_view text, std::string* out, std::string* error) {
-  out->clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out->push_back(' ');
-    } else if (text[i] != '%') {
-      out->push_back(text[i]);
-    } else {
-      int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-      int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-      if (low < 0) {
-        *error = "a broken %-escape";
-        return false;
-      }
-      out->push_back(static_cast<char>(high << 4 | low));
-      i += 2;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 bool FormFields::parse(std::string_view text, std::string* error) {
   fields_.clear();
@@ -44,9 +15,9 @@ bool FormFields::parse(std::string_view text, std::string* error) {
     if (pair.empty()) continue;
     size_t equals = pair.find('=');
     std::string name, value;
-    if (!decode(pair.substr(0, equals), &name, error) ||
+    if (!formDecode(pair.substr(0, equals), &name, error) ||
         (equals != std::string_view::npos &&
-         !decode(pair.substr(equals + 1), &value, error))) {
+         !formDecode(pair.substr(equals + 1), &value, error))) {
       return false;
     }
     fields_.emplace_back(std::move(name), std::move(value));
