@@ -111,6 +111,24 @@ StoredEntry readEntry(Statement& row) {
   return stored;
 }
 
+// An entry's fields as the parameters ?1 to ?13 of an insert, in the
+// columns' order.
+void bindEntry(Statement* insert, const NewEntry& entry) {
+  insert->bind(1, entry.game);
+  insert->bind(2, entry.machineId);
+  insert->bind(3, entry.level);
+  insert->bind(4, entry.name);
+  insert->bind(5, entry.points);
+  insert->bind(6, entry.playTimeMs);
+  insert->bind(7, entry.mouseClickCount);
+  insert->bind(8, entry.keyboardCount);
+  insert->bind(9, entry.mousePathLength);
+  insert->bind(10, entry.mark);
+  insert->bind(11, entry.gameVersion);
+  insert->bind(12, entry.receivedAtMs);
+  insert->bindNullIfEmpty(13, entry.heldRule);
+}
+
 // The entries listed on the leaderboards.
 #define LISTED                                                     \
   "held_rule IS NULL AND hidden = 0 AND machine_id NOT IN (SELECT" \
@@ -340,19 +358,7 @@ class SqliteStore : public Store {
     for (const StoredEntry& stored : entries) {
       if (!status.ok()) break;
       const NewEntry& entry = stored.entry;
-      insert.bind(1, entry.game);
-      insert.bind(2, entry.machineId);
-      insert.bind(3, entry.level);
-      insert.bind(4, entry.name);
-      insert.bind(5, entry.points);
-      insert.bind(6, entry.playTimeMs);
-      insert.bind(7, entry.mouseClickCount);
-      insert.bind(8, entry.keyboardCount);
-      insert.bind(9, entry.mousePathLength);
-      insert.bind(10, entry.mark);
-      insert.bind(11, entry.gameVersion);
-      insert.bind(12, entry.receivedAtMs);
-      insert.bindNullIfEmpty(13, entry.heldRule);
+      bindEntry(&insert, entry);
       insert.bind(14, stored.entryHidden ? 1 : 0);
       if (insert.step() != SQLITE_DONE) {
         status = failure(writer_, "copying an entry");
@@ -479,19 +485,7 @@ class SqliteStore : public Store {
       batch->outcomes->clear();
       for (const NewEntry& entry : *batch->entries) {
         if (!status.ok()) break;
-        insert.bind(1, entry.game);
-        insert.bind(2, entry.machineId);
-        insert.bind(3, entry.level);
-        insert.bind(4, entry.name);
-        insert.bind(5, entry.points);
-        insert.bind(6, entry.playTimeMs);
-        insert.bind(7, entry.mouseClickCount);
-        insert.bind(8, entry.keyboardCount);
-        insert.bind(9, entry.mousePathLength);
-        insert.bind(10, entry.mark);
-        insert.bind(11, entry.gameVersion);
-        insert.bind(12, entry.receivedAtMs);
-        insert.bindNullIfEmpty(13, entry.heldRule);
+        bindEntry(&insert, entry);
         if (insert.step() != SQLITE_DONE) {
           status = failure(writer_, "storing an entry");
           insert.reset();
