@@ -19,15 +19,7 @@ set(origin "https://scores.studio.example:8443")
 set(signing "P;q\"r\\ $7%")
 set(development_signing "Qm7vT2xKp9")
 
-function(step)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status
-    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " shown "${ARGN}")
-    message(FATAL_ERROR "${shown}\nfailed (${status}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/step.cmake)
 
 # Expects the verdict of a ruvoreviv verify-payload run.
 function(expect_verdict expected what)

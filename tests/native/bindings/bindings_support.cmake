@@ -5,17 +5,7 @@
 # Reads MCS, MONO and PRELOAD (the sanitizer runtimes a sanitized library
 # needs loaded first into a program that is not sanitized itself).
 
-# Runs a command; stops with its output when it fails. Leaves out and err.
-function(step)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status
-    OUTPUT_VARIABLE output ERROR_VARIABLE error)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " shown "${ARGN}")
-    message(FATAL_ERROR "${shown}\nfailed (${status}):\n${output}\n${error}")
-  endif()
-  set(out "${output}" PARENT_SCOPE)
-  set(err "${error}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../kit/step.cmake)
 
 # The library as a C# or Lua game ships it: libruvoreviv.so beside the
 # program, the name that DllImport("ruvoreviv") looks for.
