@@ -247,9 +247,9 @@ native_build() {
     ${origin:+"-DRUVOREVIV_PORTAL_ORIGIN=$origin"}
   cmake --build "$portal_build" -j"$jobs" --target "$@" >/dev/null
 }
-win32_build() {
+windows_build() {
   configure "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DRUVOREVIV_TESTS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     ${origin:+"-DRUVOREVIV_PORTAL_ORIGIN=$origin"}
   cmake --build "$build" -j"$jobs" --target ruvoreviv_demo ruvoreviv >/dev/null
 }
@@ -267,26 +267,37 @@ if [ "$wine" -eq 0 ]; then
   show_page "$page" "$build/demo/page.png" "$build/demo/page.html"
   [ "$kind" != send ] || post_to_receiver "$page"
 else
-  build=$builds/demo-win32
+  # The 32-bit DLL, as most games ship it; where the kernel runs no 32-bit
+  # x86 code (its loader does not start), the 64-bit one through the 64-bit
+  # loader itself, which Debian's wine script would not pick.
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    arch=win32 loader=/usr/lib/wine/wine
+    toolchain=cmake/toolchain-mingw-i686.cmake
+  else
+    echo "== This machine runs no 32-bit x86 code: the demo plays the 64-bit DLL"
+    arch=win64 loader=/usr/lib/wine/wine64
+    toolchain=cmake/toolchain-mingw-x86_64.cmake
+  fi
+  build=$builds/demo-$arch
   library_build=$build
   receiver=$build/demo-portal
   if [ "$kind" = send ]; then
     # The receiver is a Linux program, from the native build.
     native_build ruvoreviv_portal_server
-    build_and_start_receiver win32_build
+    build_and_start_receiver windows_build
   else
-    win32_build
+    windows_build
   fi
-  export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+  export WINEPREFIX="$build/wineprefix" WINEARCH=$arch WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" WINELOADER=$loader
   if [ ! -d "$WINEPREFIX" ]; then
     echo "== Making a wine prefix for the demo (once): $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
+    "$loader" wineboot -i >/dev/null 2>&1
     # Without the browser engine .html has no association of its own;
     # winebrowser hands the page to the desktop's browser.
-    wine reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null 2>&1
+    "$loader" reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null 2>&1
   fi
-  run_demo wine "$build/demo/ruvoreviv-demo.exe" "$@"
+  run_demo "$loader" "$build/demo/ruvoreviv-demo.exe" "$@"
   PATH="$quiet:$PATH" wineserver -w
   page="$WINEPREFIX/drive_c/users/$(id -un)/Temp/kv_vovora.html"
   echo "On this machine that is $page"

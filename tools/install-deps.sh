@@ -39,9 +39,9 @@ add_task() {
       build+=("${portal[@]}" "${demo[@]}")
       ;;
     demo-wine)
-      purposes+=("the demo under wine: the build tools, the mingw-w64 cross compiler, wine and the portal's receiver")
-      build+=(g++-mingw-w64-i686 "${portal[@]}" "${demo[@]}")
-      wine+=(wine wine32:i386)
+      purposes+=("the demo under wine: the build tools, the mingw-w64 cross compilers, wine and the portal's receiver")
+      build+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 "${portal[@]}" "${demo[@]}")
+      wine+=(wine wine32:i386 wine64)
       ;;
     test)
       local stage
