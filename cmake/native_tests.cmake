@@ -12,10 +12,10 @@
 # registers each test found in it as a ctest test of its own. DEPENDS are
 # the build's programs that the test starts. SHARED_OBJECT is for programs
 # that load libruvoreviv.so as a game does (support/loaded_library.h): they
-# get its path as RUVOREVIV_SHARED_OBJECT and are built after it. TIMEOUT bounds each test (ctest's default
-# otherwise). PROPERTIES are further ctest properties of each test (a
-# fixture it needs, its environment). Its counterpart for the Windows build is add_wine_test
-# (wine.cmake).
+# get its path as RUVOREVIV_SHARED_OBJECT and are built after it. TIMEOUT
+# bounds each test (ctest's default otherwise). PROPERTIES are further
+# ctest properties of each test (a fixture it needs, its environment). Its
+# counterpart for the Windows build is add_wine_test (wine.cmake).
 #
 # A Linux build for another processor (cmake/toolchain-i686-linux.cmake)
 # runs each test program under CMAKE_CROSSCOMPILING_EMULATOR, which ctest
