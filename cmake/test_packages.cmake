@@ -34,15 +34,23 @@ endmacro()
 # The Debian package that a name stands for is the one
 # tools/install-deps.sh installs.
 if(CMAKE_CROSSCOMPILING)
-  include(${CMAKE_CURRENT_LIST_DIR}/wine_loader.cmake)
   # GoogleTest is built with the cross compiler from Debian's sources.
   set(RUVOREVIV_GOOGLETEST_SOURCE /usr/src/googletest)
   if(NOT EXISTS ${RUVOREVIV_GOOGLETEST_SOURCE}/googletest/CMakeLists.txt)
     ruvoreviv_missing_test_package(googletest)
   endif()
+endif()
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/wine_loader.cmake)
   ruvoreviv_test_program(RUVOREVIV_CLANG clang clang clang-14)
   ruvoreviv_test_program(RUVOREVIV_CLANGXX clang clang++ clang++-14)
   ruvoreviv_test_program(RUVOREVIV_LLD_LINK lld lld-link lld-link-14)
+elseif(CMAKE_CROSSCOMPILING)
+  # A Linux build for another processor (cmake/toolchain-i686-linux.cmake)
+  # runs the unit tests alone, which need its processor's OpenSSL; the
+  # tests of the build machine's programs are left out
+  # (tests/native/CMakeLists.txt).
+  ruvoreviv_test_package(OpenSSL libssl-dev:i386)
 else()
   ruvoreviv_test_package(GTest libgtest-dev)
   ruvoreviv_test_package(OpenSSL libssl-dev)

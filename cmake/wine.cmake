@@ -32,10 +32,7 @@
 include_guard(GLOBAL)
 include(GoogleTest)
 
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${RUVOREVIV_GOOGLETEST_SOURCE}/googletest
-                 ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(${CMAKE_CURRENT_LIST_DIR}/googletest_from_source.cmake)
 
 # A 64-bit build runs in a win64 prefix, which runs 32-bit programs too
 # where the kernel does. WINELOADER is the loader that wine starts further

@@ -6,6 +6,8 @@
 #
 #   native  the Linux library's unit tests under AddressSanitizer and
 #           UndefinedBehaviorSanitizer, its kit's consumers, the browser tests
+#   linux32 the portable core and its unit tests built for 32-bit x86 Linux
+#           (32-bit size_t and pointers), run under qemu-i386-static
 #   fuzz    the fuzzers, for a short while
 #   bench   the native benchmarks, once (they print ratios, they assert
 #           nothing)
@@ -33,7 +35,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(native fuzz bench win32 win64 kit)
+all_stages=(native linux32 fuzz bench win32 win64 kit)
 
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
@@ -113,6 +115,18 @@ stage_native() {
   configure_native
   cmake --build build/native -j"$jobs"
   ctest --test-dir build/native --output-on-failure -j"$jobs"
+}
+
+# The unit tests under a 32-bit size_t and 32-bit pointers, each program run
+# by user-mode emulation (the kernel need run no 32-bit code); the tests of
+# the build machine's programs are left out, and the build says which.
+stage_linux32() {
+  cmake -S . -B build/linux32 -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-linux.cmake \
+    -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON
+  cmake --build build/linux32 -j"$jobs"
+  ctest --test-dir build/linux32 --output-on-failure -j"$jobs"
+  cat build/linux32/left_out_tests.txt
 }
 
 stage_fuzz() {

@@ -8,8 +8,8 @@
 #   tools/install-deps.sh [test]      everything tests/run-all.sh builds and
 #                                     runs (the default): all of its stages
 #   tools/install-deps.sh STAGE...    what those stages of tests/run-all.sh
-#                                     need (native, fuzz, bench, win32,
-#                                     win64, kit)
+#                                     need (native, linux32, fuzz, bench,
+#                                     win32, win64, kit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +45,7 @@ add_task() {
       ;;
     test)
       local stage
-      for stage in native fuzz bench win32 win64 kit; do add_task "$stage"; done
+      for stage in native linux32 fuzz bench win32 win64 kit; do add_task "$stage"; done
       ;;
     native)
       purposes+=("native: the sanitized unit tests, the kit's consumers and its .deb, the browser tests, the C# and Lua bindings")
@@ -56,6 +56,12 @@ add_task() {
       # source.
       command -v node >/dev/null || build+=(nodejs)
       command -v npm >/dev/null || build+=(npm)
+      ;;
+    linux32)
+      purposes+=("linux32: the portable core's unit tests built for 32-bit x86 Linux, run under qemu-user")
+      build+=(g++-i686-linux-gnu qemu-user-static googletest tini)
+      # The i386 libraries the test programs link and run with.
+      build+=(libc6:i386 libstdc++6:i386 libssl-dev:i386)
       ;;
     fuzz)
       purposes+=("fuzz: the fuzzers, built with clang")
@@ -86,7 +92,7 @@ add_task() {
       ;;
     *)
       echo "usage: tools/install-deps.sh [demo|demo-wine|test|STAGE...]" >&2
-      echo "  (stages: native fuzz bench win32 win64 kit)" >&2
+      echo "  (stages: native linux32 fuzz bench win32 win64 kit)" >&2
       exit 64
       ;;
   esac
@@ -105,6 +111,9 @@ missing() {
 mapfile -t plain < <(missing "${build[@]}")
 mapfile -t recommended < <(missing "${wine[@]}")
 all=("${plain[@]}" "${recommended[@]}")
+# Packages of the i386 architecture need dpkg told of it before the update.
+foreign=0
+[[ " ${all[*]} " != *":i386 "* ]] || foreign=1
 [ ${#all[@]} -eq 0 ] && exit 0
 
 echo "== Installing ${#all[@]} Debian packages for:"
@@ -112,7 +121,7 @@ printf '   - %s\n' "${purposes[@]}" | awk '!seen[$0]++'
 echo "   ${all[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "run as root:" >&2
-  [ ${#recommended[@]} -eq 0 ] || echo "  dpkg --add-architecture i386 &&" >&2
+  [ $foreign -eq 0 ] || echo "  dpkg --add-architecture i386 &&" >&2
   echo "  apt-get update && apt-get install ${all[*]}" >&2
   exit 1
 fi
@@ -123,7 +132,7 @@ log="build/install-deps-$(IFS=-; echo "$*").log"
 echo "   (this takes a few minutes; apt's output goes to $log)"
 export DEBIAN_FRONTEND=noninteractive
 {
-  [ ${#recommended[@]} -eq 0 ] || dpkg --add-architecture i386
+  [ $foreign -eq 0 ] || dpkg --add-architecture i386
   apt-get update
   [ ${#plain[@]} -eq 0 ] ||
     apt-get install -y --no-install-recommends "${plain[@]}" </dev/null

@@ -3,7 +3,25 @@
 #include <string.h>
 #include <sys/sysmacros.h>
 
+#include <limits>
+
 namespace ruvoreviv {
+namespace {
+
+// A time past what time_t holds (2038 where it has 32 bits) comes out as
+// the nearest it holds: still later (or earlier) than any clock reading,
+// and the file's other fields are still had, where fstatat would fail.
+struct timespec heldTime(const struct statx_timestamp& time) {
+  using Limits = std::numeric_limits<time_t>;
+  struct timespec held;
+  held.tv_sec = time.tv_sec > Limits::max()   ? Limits::max()
+                : time.tv_sec < Limits::min() ? Limits::min()
+                                              : static_cast<time_t>(time.tv_sec);
+  held.tv_nsec = static_cast<long>(time.tv_nsec);
+  return held;
+}
+
+}  // namespace
 
 int fileStatusAt(int directory, const char* path, struct stat* out, int flags) {
   struct statx status;
@@ -21,9 +39,9 @@ int fileStatusAt(int directory, const char* path, struct stat* out, int flags) {
   out->st_size = static_cast<off_t>(status.stx_size);
   out->st_blksize = static_cast<blksize_t>(status.stx_blksize);
   out->st_blocks = static_cast<blkcnt_t>(status.stx_blocks);
-  out->st_atim = {status.stx_atime.tv_sec, status.stx_atime.tv_nsec};
-  out->st_mtim = {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec};
-  out->st_ctim = {status.stx_ctime.tv_sec, status.stx_ctime.tv_nsec};
+  out->st_atim = heldTime(status.stx_atime);
+  out->st_mtim = heldTime(status.stx_mtime);
+  out->st_ctim = heldTime(status.stx_ctime);
   return 0;
 }
 

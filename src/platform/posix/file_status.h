@@ -10,7 +10,8 @@
 namespace ruvoreviv {
 
 // fstatat(directory, path, out, flags): AT_FDCWD for a path of its own,
-// AT_SYMLINK_NOFOLLOW for a link itself. 0, or -1 with errno set.
+// AT_SYMLINK_NOFOLLOW for a link itself. 0, or -1 with errno set. A time
+// that time_t cannot hold is the nearest that it can, not a failure.
 int fileStatusAt(int directory, const char* path, struct stat* out, int flags);
 
 inline int fileStatus(const char* path, struct stat* out) {

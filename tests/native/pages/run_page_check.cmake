@@ -1,6 +1,7 @@
-# Writes the pages afresh, then has check_pages.py read them.
+# Writes the pages afresh (through EMULATOR, where the build has one), then
+# has check_pages.py read them.
 file(REMOVE_RECURSE ${FOLDER})
-execute_process(COMMAND ${FIXTURE} ${FOLDER} RESULT_VARIABLE status)
+execute_process(COMMAND ${EMULATOR} ${FIXTURE} ${FOLDER} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "pages_fixture failed: ${status}")
 endif()
