@@ -235,6 +235,23 @@ TEST(RealLibrary, AGamePlayedForASecondAndAHalfSavesItsPlayTime) {
   EXPECT_LE(playTime, 3000u);
 }
 
+// The first table and the first game saved in a folder are new files, and
+// take the mode the player's umask gives, as every other program's do;
+// only a file replaced keeps its own bits.
+TEST(RealLibrary, FirstSavesTakeTheModeTheUmaskGives) {
+  for (mode_t mask : {022, 077, 002}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mask);
+    TempDirectory base;
+    GameFolder folder(base);
+    const mode_t before = umask(mask);
+    Lines lines = run(saves(folder.library, 1, 0, 2));
+    umask(before);
+    ASSERT_EQ(lines, (Lines{"ready", "t 0 1", "g 1 1"}));
+    EXPECT_EQ(modeOf(folder.file(kTable)), 0666 & ~mask);
+    EXPECT_EQ(modeOf(folder.file("RUvoreViv_p.sav")), 0666 & ~mask);
+  }
+}
+
 // Where only the table was opened up to the player, a game file cannot be
 // made there: the save says so and leaves nothing behind.
 TEST(RefusedSaves, ALockedFolderTakesNoNewGameFile) {
