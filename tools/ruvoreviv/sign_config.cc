@@ -76,10 +76,14 @@ int cannotWrite(PlatformResult failure, const std::string& temporary,
   }
 }
 
+// Only what is not there at all (nor at the end of a link) does not exist;
+// what stands there and cannot be read (a link that loops, a name that
+// cannot be looked at) says so.
 std::string reason(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return "does not exist";
-  if (std::filesystem::is_directory(path, error)) return "is a directory";
+  std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  if (type == std::filesystem::file_type::not_found) return "does not exist";
+  if (type == std::filesystem::file_type::directory) return "is a directory";
   return "cannot be read";
 }
 
