@@ -34,7 +34,7 @@ endmacro()
 # The Debian package that a name stands for is the one
 # tools/install-deps.sh installs.
 if(CMAKE_CROSSCOMPILING)
-  ruvoreviv_test_program(RUVOREVIV_WINE wine wine)
+  include(${CMAKE_CURRENT_LIST_DIR}/wine_loader.cmake)
   # GoogleTest is built with the cross compiler from Debian's sources.
   set(RUVOREVIV_GOOGLETEST_SOURCE /usr/src/googletest)
   if(NOT EXISTS ${RUVOREVIV_GOOGLETEST_SOURCE}/googletest/CMakeLists.txt)

@@ -5,9 +5,10 @@
 #
 # - GoogleTest built with the mingw toolchain from the system's sources
 #   (GTest::gtest and GTest::gtest_main, as in the native build);
-# - CMAKE_CROSSCOMPILING_EMULATOR: wine in a prefix inside the build tree,
-#   with HOME there too, no debug output and nothing sought online, so that
-#   add_test runs a Windows program like a native one;
+# - CMAKE_CROSSCOMPILING_EMULATOR (and RUVOREVIV_WINE_RUN, the same as a
+#   list for scripts): the build's wine loader in a prefix inside the build
+#   tree, with HOME there too, no debug output and nothing sought online,
+#   so that add_test runs a Windows program like a native one;
 # - two ctest fixtures: wine_prefix (makes the prefix once per build tree,
 #   with a 1024x768 virtual desktop for display tests, and starts a
 #   persistent wineserver so that each test starts in a fraction of a
@@ -36,20 +37,19 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${RUVOREVIV_GOOGLETEST_SOURCE}/googletest
                  ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# A 64-bit build runs in a win64 prefix, which runs 32-bit programs too.
+# A 64-bit build runs in a win64 prefix, which runs 32-bit programs too
+# where the kernel does. WINELOADER is the loader that wine starts further
+# programs with and the one the scripts run: the build's own
+# (wine_loader.cmake), never a script that might pick the other.
 set(RUVOREVIV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(RUVOREVIV_WINE_HOME ${CMAKE_BINARY_DIR}/home)
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(RUVOREVIV_WINE_ARCH win64)
-else()
-  set(RUVOREVIV_WINE_ARCH win32)
-endif()
 set(RUVOREVIV_WINE_ENV
     WINEPREFIX=${RUVOREVIV_WINE_PREFIX} WINEARCH=${RUVOREVIV_WINE_ARCH} WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
-    HOME=${RUVOREVIV_WINE_HOME})
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
-    ${RUVOREVIV_WINE_ENV} wine)
+    WINELOADER=${RUVOREVIV_WINE_LOADER} HOME=${RUVOREVIV_WINE_HOME})
+set(RUVOREVIV_WINE_RUN ${CMAKE_COMMAND} -E env
+    ${RUVOREVIV_WINE_ENV} ${RUVOREVIV_WINE_LOADER})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RUVOREVIV_WINE_RUN})
 
 add_library(ruvoreviv_wine_test_support INTERFACE)
 target_include_directories(ruvoreviv_wine_test_support INTERFACE

@@ -10,13 +10,20 @@
 #   bench   the native benchmarks, once (they print ratios, they assert
 #           nothing)
 #   win32   the 32-bit DLL's tests, then its benchmarks, under wine on a
-#           virtual X display
-#   win64   the same for the 64-bit DLL, in a win64 prefix
+#           virtual X display; where the kernel runs no 32-bit x86 code,
+#           the DLL and the tool built and read as they ship, not run
+#   win64   the same for the 64-bit DLL, in a win64 prefix, through the
+#           64-bit loader itself
 #   kit     the downloads into build/packages (the Linux tar.gz and .deb of
 #           the game kit and of the portal's receiver, a zip per Windows
 #           architecture, the Unity package), the files written by each of
 #           the three builds read by the other two, and the 32-bit DLL's
-#           send page posted to the receiver through Chromium
+#           send page posted to the receiver through Chromium (without
+#           32-bit code: the 64-bit DLL's, and the two builds that run)
+#
+# Whether this machine runs 32-bit x86 code is found out once, by starting
+# the 32-bit wine loader (RUVOREVIV_WINE32_LOADER names another), and said
+# in one line before the stages.
 #
 # A stage installs what it needs first (tools/install-deps.sh) and builds
 # what it uses. A failed stage does not stop the later ones; the run ends
@@ -52,6 +59,30 @@ fi
 jobs=$(nproc)
 packages=$PWD/build/packages
 
+# Whether the 32-bit loader starts: a kernel without 32-bit x86 support
+# refuses it whatever its version says. Sets runs_32bit (yes or no) and
+# not_run_32bit, the reason.
+probe_32bit() {
+  local loader=${RUVOREVIV_WINE32_LOADER:-}
+  if [[ -z $loader ]]; then
+    loader=/usr/lib/wine/wine
+    [[ -x $loader ]] || loader=$(command -v wine || echo wine)
+  fi
+  wine32_loader=$loader
+  local said
+  if said=$("$loader" --version 2>&1 </dev/null); then
+    runs_32bit=yes
+    echo "== This machine runs 32-bit x86 programs ($loader: $said): the 32-bit DLL's tests run"
+  else
+    runs_32bit=no
+    not_run_32bit="this machine's kernel runs no 32-bit x86 code ($loader: ${said##*: })"
+    echo "== The 32-bit programs are not run: $not_run_32bit; the 32-bit DLL and tool are built and read as they ship, the 64-bit DLL runs in their place"
+  fi
+}
+for stage in "${stages[@]}"; do
+  case $stage in win32|kit) probe_32bit; break ;; esac
+done
+
 # The build trees, each configured the same way by every stage that uses it.
 # configure_native [the 32-bit Windows build tree whose DLL's send page the
 # portal's browser test posts too]
@@ -70,9 +101,12 @@ configure_windows() {
     win32) toolchain=cmake/toolchain-mingw-i686.cmake ;;
     win64) toolchain=cmake/toolchain-mingw-x86_64.cmake ;;
   esac
+  local loader=()
+  [[ $arch == win64 || -z ${wine32_loader:-} ]] ||
+    loader=("-DRUVOREVIV_WINE_LOADER=$wine32_loader")
   cmake -S . -B "build/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVOREVIV_REQUIRE_TEST_PACKAGES=ON \
-    "-DRUVOREVIV_KIT_PEERS=$peers"
+    "-DRUVOREVIV_KIT_PEERS=$peers" "${loader[@]}"
 }
 
 stage_native() {
@@ -107,7 +141,18 @@ windows_stage() {
   xvfb-run -a ctest --test-dir "build/$arch" --output-on-failure -j1 -LE bench
   ctest --test-dir "build/$arch" -L bench --output-on-failure --verbose
 }
-stage_win32() { windows_stage win32; }
+# Without 32-bit code the 32-bit build's tests are the ones that read its
+# files (tests/wine/binaries).
+stage_win32() {
+  if [[ $runs_32bit == yes ]]; then
+    windows_stage win32
+    return
+  fi
+  configure_windows win32
+  cmake --build build/win32 -j"$jobs"
+  ctest --test-dir build/win32 --output-on-failure -j"$jobs"
+  echo "== The 32-bit programs were not run: $not_run_32bit"
+}
 stage_win64() { windows_stage win64; }
 
 kit_symbols() {
@@ -139,17 +184,26 @@ stage_kit() {
     -DLINUX_LIBRARY="$PWD/build/release/src/api/libruvoreviv.so" \
     -DOUTPUT_DIR="$packages" -P bindings/unity/make_package.cmake
   # Each build's kit consumer writes and reads the files; the 64-bit
-  # build's test hands them round, with the other two trees named. The
-  # DLL's send page is posted to the receiver in the native tree.
-  configure_native "$PWD/build/win32"
+  # build's test hands them round, with the other trees that run named.
+  # The DLL's send page is posted to the receiver in the native tree.
+  local dll_build=$PWD/build/win32 peers="$PWD/build/native;$PWD/build/win32"
+  if [[ $runs_32bit == no ]]; then
+    dll_build=$PWD/build/win64 peers=$PWD/build/native
+  fi
+  configure_native "$dll_build"
   cmake --build build/native -j"$jobs"
   ctest --test-dir build/native --output-on-failure \
     -R '^(kit\.installed_and_consumed|browser\.portal_dll)$'
-  xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 \
-    -R '^kit\.installed_and_consumed$'
-  configure_windows win64 "$PWD/build/native;$PWD/build/win32"
+  if [[ $runs_32bit == yes ]]; then
+    xvfb-run -a ctest --test-dir build/win32 --output-on-failure -j1 \
+      -R '^kit\.installed_and_consumed$'
+  fi
+  configure_windows win64 "$peers"
   xvfb-run -a ctest --test-dir build/win64 --output-on-failure -j1 \
     -R '^kit\.files_interchangeable$'
+  if [[ $runs_32bit == no ]]; then
+    echo "== The 32-bit kit's consumers were not run: $not_run_32bit"
+  fi
   echo "== The downloads, in build/packages:"
   (cd "$packages" && find . -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' \
     -o -name '*.tgz' -o -name '*.deb' \) -printf '   %f\n' | sort)
@@ -188,4 +242,5 @@ echo "== Summary"
 printf '%s\n' "${results[@]}"
 printf '   %-8s %-20s %s\n' all "$([ $failed -eq 0 ] && echo passed || echo FAILED)" \
   "$(duration $((SECONDS - started)))"
+[[ ${runs_32bit:-} != no ]] || echo "   The 32-bit programs were not run: $not_run_32bit"
 exit $failed

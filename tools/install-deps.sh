@@ -117,8 +117,9 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
+# A log per task list, so that the tests' install keeps the demo's log.
 mkdir -p build
-log=build/install-deps.log
+log="build/install-deps-$(IFS=-; echo "$*").log"
 echo "   (this takes a few minutes; apt's output goes to $log)"
 export DEBIAN_FRONTEND=noninteractive
 {

@@ -1,7 +1,7 @@
 # Prints the DLLs that LIBRARY imports and its size, and fails when it
 # imports anything but the system DLLs every Windows has (the library must
-# run with nothing beside it) or when it is larger than MAX_BYTES. Run with
-# -DOBJDUMP=... -DLIBRARY=... -DMAX_BYTES=... -P.
+# run with nothing beside it) or when it is larger than MAX_BYTES, where that
+# is given. Run with -DOBJDUMP=... -DLIBRARY=... [-DMAX_BYTES=...] -P.
 cmake_minimum_required(VERSION 3.20)
 set(allowed KERNEL32.DLL USER32.DLL ADVAPI32.DLL SHELL32.DLL RPCRT4.DLL
             MSVCRT.DLL)
@@ -30,7 +30,7 @@ math(EXPR kib "(${size} + 1023) / 1024")
 list(JOIN imports ", " shown)
 get_filename_component(file_name ${LIBRARY} NAME)
 message(STATUS "${file_name}: ${size} bytes (${kib} KiB), imports ${shown}")
-if(size GREATER MAX_BYTES)
+if(MAX_BYTES AND size GREATER MAX_BYTES)
   message(FATAL_ERROR "${file_name} has ${size} bytes, more than its bound of ${MAX_BYTES}")
 endif()
 if(foreign)

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "api/input_exports.h"
+#include "bench/context_reporter.h"
 #include "bench/hook_paths.h"
 #include "bench/paired_rounds.h"
 #include "common/rot_xor_checksum.h"
@@ -109,14 +110,14 @@ void TableLoad(benchmark::State& state) {
 BENCHMARK(TableLoad)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Keeps every run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::ContextReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+  explicit RatioReporter(OutputOptions options) : ContextReporter(options) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
+    ContextReporter::ReportRuns(runs);
   }
 
   void printRatios() {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/context_reporter.h"
 #include "common/rot_xor_checksum.h"
 #include "fakes/fake_platform.h"
 #include "ruvoreviv.h"
@@ -250,9 +251,9 @@ BENCHMARK(Memcpy)->ComputeStatistics("min", fastest);
 
 // Keeps the fastest and the median repetition of each benchmark, to print
 // the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::ContextReporter {
  public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  RatioReporter() : ContextReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -261,7 +262,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             run.GetAdjustedRealTime();
       }
     }
-    ConsoleReporter::ReportRuns(runs);
+    ContextReporter::ReportRuns(runs);
   }
 
   void printRatios() {

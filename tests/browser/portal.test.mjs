@@ -8,9 +8,9 @@
 // again records nothing new, and the go-online page's button reaches the
 // leaderboard through the redirect link.
 //
-// The page is the Linux library's, or, with RUVOREVIV_WINE_DEMO set (the
-// 32-bit Windows build's demo program, RUvoreViv.dll and RIDORuveza beside
-// it), the DLL's: the demo then plays under wine in a prefix of the test's
+// The page is the Linux library's, or, with RUVOREVIV_WINE_DEMO set (a
+// Windows build's demo program, RUvoreViv.dll and RIDORuveza beside it),
+// the DLL's: the demo then plays under wine in a prefix of the test's
 // own, where the browser that the shell starts is a recorder, and the page
 // the DLL handed to the shell is the one opened here.
 //
@@ -18,7 +18,9 @@
 // RUVOREVIV_TOOL, RUVOREVIV_CHROMIUM, RUVOREVIV_PORTAL_ORIGIN,
 // RUVOREVIV_PORTAL (the receiver), RUVOREVIV_SIGNING_HEX (the build's
 // signing string, which the receiver must share) and RUVOREVIV_SCREENSHOTS;
-// for the DLL, RUVOREVIV_WINE_DEMO in place of the first three.
+// for the DLL, RUVOREVIV_WINE_DEMO in place of the first three, with
+// RUVOREVIV_WINE_LOADER and RUVOREVIV_WINE_ARCH, the wine loader of that
+// build's architecture and its prefix's architecture.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -41,6 +43,7 @@ const GAME = 'puzzle_demo';
 const MARK = 'partner-42';
 const PLAYER_ADDRESS = '198.51.100.7';
 const wineDemo = process.env.RUVOREVIV_WINE_DEMO;
+const wine = wineDemo && env('RUVOREVIV_WINE_LOADER');
 
 let root;
 let game;
@@ -63,7 +66,7 @@ function run(program, args, cwd) {
       RUVOREVIV_SYSTEM_CONFIG_DIR: path.join(root, 'system'),
       HOME: path.join(root, 'home'),
       WINEPREFIX: path.join(root, 'wineprefix'),
-      WINEARCH: 'win32',
+      ...(wineDemo && { WINEARCH: env('RUVOREVIV_WINE_ARCH'), WINELOADER: wine }),
       WINEDEBUG: '-all',
       WINEDLLOVERRIDES: 'mscoree,mshtml,winemenubuilder.exe=d',
     },
@@ -99,7 +102,7 @@ function libraryInGame() {
 // or on Linux its registry store.
 function markMachine() {
   if (wineDemo) {
-    succeed('wine', ['reg', 'add', 'HKLM\\Software\\zuzodezavar\\dirozizer', '/v', 'DMark',
+    succeed(wine, ['reg', 'add', 'HKLM\\Software\\zuzodezavar\\dirozizer', '/v', 'DMark',
       '/t', 'REG_SZ', '/d', MARK, '/f']);
     return;
   }
@@ -113,11 +116,11 @@ function markMachine() {
 // A fresh wine prefix in which an .html address goes to winebrowser and
 // winebrowser hands it to the recorder.
 function makeWinePrefix() {
-  succeed('wineboot', ['-i']);
+  succeed(wine, ['wineboot', '-i']);
   for (const [key, name, value] of [
     ['HKCU\\Software\\Wine\\WineBrowser', 'Browsers', path.join(root, 'bin', 'xdg-open')],
     ['HKCR\\.html', null, 'htmlfile'], ['HKCR\\.htm', null, 'htmlfile']]) {
-    succeed('wine', ['reg', 'add', key, ...(name ? ['/v', name] : ['/ve']), '/d', value, '/f']);
+    succeed(wine, ['reg', 'add', key, ...(name ? ['/v', name] : ['/ve']), '/d', value, '/f']);
   }
 }
 
@@ -207,7 +210,7 @@ after(async () => {
 function demo(page) {
   fs.rmSync(path.join(root, 'opened'), { force: true });
   if (wineDemo) {
-    succeed('wine', [path.join(game, path.basename(wineDemo)), '--page', page], settings);
+    succeed(wine, [path.join(game, path.basename(wineDemo)), '--page', page], settings);
     succeed('wineserver', ['-w']);
   } else {
     succeed(env('RUVOREVIV_DEMO'), ['--page', page, '--library', libraryInGame()], settings);

@@ -260,7 +260,16 @@ if(CLANG)
   run_consumer(${directory}/ruvoreviv-consumer.exe)
 endif()
 
-# The example game, from the kit's copy of its source.
+# The example game, from the kit's copy of its source; on Linux, without
+# X11's development files, its configure names the package it needs.
+if(SYSTEM STREQUAL linux)
+  execute_process(COMMAND ${configure} -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
+    -S ${prefix}/share/ruvoreviv/examples/click-target -B ${WORK}/example-without-x11
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(status EQUAL 0 OR NOT err MATCHES "libx11-dev")
+    message(FATAL_ERROR "without X11 the example's configure (${status}) says:\n${out}${err}")
+  endif()
+endif()
 step(${configure} -S ${prefix}/share/ruvoreviv/examples/click-target
      -B ${WORK}/example)
 step(${CMAKE_COMMAND} --build ${WORK}/example)

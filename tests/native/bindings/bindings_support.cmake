@@ -27,9 +27,12 @@ function(run_in_game_folder folder)
     file(MAKE_DIRECTORY ${folder}/.${sub})
   endforeach()
   file(CHMOD ${folder}/.runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # A UTF-8 locale of the programs' own: Mono writes a console program's
+  # text in the locale's encoding, which on a machine without one (a
+  # minimal root, a container) is ASCII, and "é" would come out as "?".
   set(environment HOME=${folder}/.home XDG_CONFIG_HOME=${folder}/.config
       XDG_RUNTIME_DIR=${folder}/.runtime TMPDIR=${folder}/.tmp
-      RUVOREVIV_SYSTEM_CONFIG_DIR=${folder}/.system)
+      RUVOREVIV_SYSTEM_CONFIG_DIR=${folder}/.system LANG=C.UTF-8 LC_ALL=C.UTF-8)
   if(PRELOAD)
     string(REPLACE ";" ":" preload "${PRELOAD}")
     list(APPEND environment LD_PRELOAD=${preload} ASAN_OPTIONS=detect_leaks=0)

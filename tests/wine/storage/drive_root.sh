@@ -3,7 +3,7 @@
 # a player name of 300 letters still saves, cut so that the game file's
 # name fits the 255 bytes one name may have. The drive is a link in the
 # prefix's dosdevices to a fresh directory, removed at the end. Runs in the
-# wine environment of the build (WINEPREFIX and the rest).
+# wine environment of the build (WINEPREFIX, WINELOADER and the rest).
 #
 #   drive_root.sh <save_worker_win.exe> <RUvoreViv.dll>
 set -euo pipefail
@@ -22,7 +22,7 @@ trap '[[ -n $drive ]] && rm -f "$WINEPREFIX/dosdevices/$drive:"; rm -rf "$work"'
 cp "$library" "$work/RUvoreViv.dll"
 
 player=$(printf 'P%.0s' {1..300})
-lines=$(wine "$worker" "$drive:\\RUvoreViv.dll" saves 1 1 1 10 3 "$player" |
+lines=$("$WINELOADER" "$worker" "$drive:\\RUvoreViv.dll" saves 1 1 1 10 3 "$player" |
   tr -d '\r')
 status=0
 if [[ $lines != $'ready\ng 1 1' ]]; then

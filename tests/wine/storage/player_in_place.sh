@@ -8,9 +8,9 @@
 # private copies of the programs. Needs root to become nobody; exits 77
 # (skipped) otherwise.
 #
-#   player_in_place.sh <save_worker_win.exe> <RUvoreViv.dll> <win32|win64>
+#   player_in_place.sh <save_worker_win.exe> <RUvoreViv.dll> <win32|win64> <wine loader>
 set -euo pipefail
-worker=$1 library=$2 arch=$3
+worker=$1 library=$2 arch=$3 loader=$4
 if [[ $(id -u) -ne 0 ]] || ! id nobody >/dev/null 2>&1; then
   echo "needs root and the user nobody: skipped"
   exit 77
@@ -19,7 +19,7 @@ fi
 work=$(mktemp -d)
 as_player() {
   runuser -u nobody -- env HOME="$work/home" WINEPREFIX="$work/home/prefix" \
-    WINEARCH="$arch" WINEDEBUG=-all \
+    WINEARCH="$arch" WINELOADER="$loader" WINEDEBUG=-all \
     WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe=d' "$@"
 }
 cleanup() {
@@ -35,7 +35,7 @@ cp "$worker" "$work/programs/save_worker_win.exe"
 cp "$library" "$work/game/RUvoreViv.dll"
 chmod -R a+rX "$work/programs" "$work/game"
 dll="Z:${work//\//\\}\\game\\RUvoreViv.dll"
-save() { as_player wine "$work/programs/save_worker_win.exe" "$dll" saves "$@"; }
+save() { as_player "$loader" "$work/programs/save_worker_win.exe" "$dll" saves "$@"; }
 
 # The first table, saved by the player while the folder was open to them;
 # then the folder is locked and only the table left writable.
