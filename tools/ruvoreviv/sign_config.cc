@@ -35,9 +35,11 @@ constexpr const char kHelp[] =
     "exit status: 0 written or the pair matches; 1 the pair does not match;\n"
     "2 a file cannot be read or written; 64 usage error.\n";
 
+// A regular file only, as the library reads: a FIFO would keep the tool
+// waiting for a writer.
 bool readWhole(const std::string& path, std::string* bytes) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in),

@@ -69,10 +69,11 @@ struct ToolRun {
 class ToolTest : public ::testing::Test {
  protected:
   // Runs the tool with arguments (each quoted here) and, when given, a
-  // standard input.
+  // standard input; a tool that waits on something is stopped after a
+  // minute (status 124).
   ToolRun tool(const std::vector<std::string>& arguments,
                const std::string& input = "") {
-    std::string command = quoted(RUVOREVIV_TOOL);
+    std::string command = "timeout 60 " + quoted(RUVOREVIV_TOOL);
     for (const std::string& argument : arguments) {
       command += " " + quoted(argument);
     }
@@ -477,6 +478,12 @@ TEST_F(ToolTest, CheckSaysWhichSideOfThePairIsWrong) {
        [&] {
          std::filesystem::remove(companion);
          ASSERT_TRUE(bindSocket(companion));
+       },
+       2, ".crc cannot be read"},
+      {"a FIFO for a companion, which no one writes",
+       [&] {
+         std::filesystem::remove(companion);
+         ASSERT_EQ(0, mkfifo(companion.c_str(), 0644)) << strerror(errno);
        },
        2, ".crc cannot be read"},
       {"a companion that is a link to itself",
