@@ -40,6 +40,8 @@ LOOPBACK = "127.0.0.1"
 # review."
 SUMMARY = re.compile(r"^(\d+) new\b")
 WAIT_SECONDS = 20
+# What the pipe to Chromium says once the browser is gone, at either end.
+ENDED = "Chromium ended"
 
 
 class DemoError(Exception):
@@ -262,7 +264,12 @@ class Browser:
         message = {"id": self.next_id, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self.commands, json.dumps(message).encode() + b"\0")
+        try:
+            os.write(self.commands, json.dumps(message).encode() + b"\0")
+        except BrokenPipeError:
+            # Its end of the pipe is closed: it ended before reading this,
+            # which a browser that fails to start does as often as after.
+            raise DemoError(ENDED) from None
         deadline = time.monotonic() + WAIT_SECONDS
         while True:
             while b"\0" not in self.pending:
@@ -271,7 +278,7 @@ class Browser:
                     raise DemoError(f"Chromium did not answer {method}")
                 chunk = os.read(self.events, 1 << 16)
                 if not chunk:
-                    raise DemoError("Chromium ended")
+                    raise DemoError(ENDED)
                 self.pending += chunk
             text, self.pending = self.pending.split(b"\0", 1)
             reply = json.loads(text)

@@ -35,9 +35,11 @@ constexpr const char kHelp[] =
     "exit status: 0 written or the pair matches; 1 the pair does not match;\n"
     "2 a file cannot be read or written; 64 usage error.\n";
 
+// A regular file only, as the library reads: a FIFO would keep the tool
+// waiting for a writer.
 bool readWhole(const std::string& path, std::string* bytes) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in),
@@ -76,10 +78,14 @@ int cannotWrite(PlatformResult failure, const std::string& temporary,
   }
 }
 
+// Only what is not there at all (nor at the end of a link) does not exist;
+// what stands there and cannot be read (a link that loops, a name that
+// cannot be looked at) says so.
 std::string reason(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return "does not exist";
-  if (std::filesystem::is_directory(path, error)) return "is a directory";
+  std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  if (type == std::filesystem::file_type::not_found) return "does not exist";
+  if (type == std::filesystem::file_type::directory) return "is a directory";
   return "cannot be read";
 }
 

@@ -6,7 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,19 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// Leaves a socket bound at path, as a server that is gone leaves it.
+bool bindSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address),
+                               sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return bound;
+}
+
 struct ToolRun {
   int status;
   std::string out;
@@ -54,10 +69,11 @@ struct ToolRun {
 class ToolTest : public ::testing::Test {
  protected:
   // Runs the tool with arguments (each quoted here) and, when given, a
-  // standard input.
+  // standard input; a tool that waits on something is stopped after a
+  // minute (status 124).
   ToolRun tool(const std::vector<std::string>& arguments,
                const std::string& input = "") {
-    std::string command = quoted(RUVOREVIV_TOOL);
+    std::string command = "timeout 60 " + quoted(RUVOREVIV_TOOL);
     for (const std::string& argument : arguments) {
       command += " " + quoted(argument);
     }
@@ -313,10 +329,11 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
   EXPECT_NE(std::string::npos, json.out.find("\"entriesPerLevel\": 1000"));
   EXPECT_LT(json.out.size(), 3000u * 400u);
 
-  // Memory follows the file too: 200,000 entries sharing one record take
-  // little more than the 3,000 above, a few times the file's size (it is
-  // read whole, and its entries into a grid only as large as the file has
-  // room for), not a record's worth for each entry.
+  // Memory follows the file too: entries sharing one record, in one long
+  // level or in a thousand levels, take little more than the 3,000 above,
+  // a few times the file's size (it is read whole, and its entries into a
+  // grid only as large as the file has room for), not a record's worth for
+  // each entry.
   // (A sanitizer keeps freed memory aside, which would count as the
   // tool's; it is told not to.)
   auto peakKib = [&] {
@@ -332,13 +349,22 @@ TEST_F(ToolTest, ShowsWhatATableHoldsNotWhatItClaims) {
     return kib;
   };
   const long few = peakKib();
-  const std::string many = sealed(1, 200000, 200000, &record);
-  writeFile(table, many);
-  const long most = peakKib();
   ASSERT_GT(few, 0);
-  ASSERT_GT(most, 0);
-  EXPECT_LT(most - few, static_cast<long>(10 * many.size() / 1024))
-      << "KiB more for 200,000 shared entries than for 3,000";
+  const struct {
+    uint32_t levels, entries;
+  } shapes[] = {{1, 200000}, {1000, 1000}};
+  for (const auto& shape : shapes) {
+    const uint32_t count = shape.levels * shape.entries;
+    const std::string many =
+        sealed(shape.levels, shape.entries, count, &record);
+    writeFile(table, many);
+    const long most = peakKib();
+    ASSERT_GT(most, 0);
+    EXPECT_LT(most - few, static_cast<long>(5 * many.size() / 1024))
+        << "KiB more for " << shape.levels << " x " << shape.entries
+        << " shared entries than for 3,000, from a file of "
+        << many.size() / 1024 << " KiB";
+  }
 }
 
 // The tool reads a file once and judges those bytes, through every check
@@ -441,17 +467,50 @@ TEST_F(ToolTest, CheckSaysWhichSideOfThePairIsWrong) {
       {"an empty file", [&] { writeFile(ini, ""); }, 1, "it is empty"},
       {"no file", [&] { std::filesystem::remove(ini); }, 2,
        "RUvoreViv.ini does not exist"},
+      // A companion that is there but cannot be read is no mismatch.
+      {"a directory for a companion",
+       [&] {
+         std::filesystem::remove(companion);
+         std::filesystem::create_directory(companion);
+       },
+       2, ".crc is a directory"},
+      {"a socket for a companion, which no one can open",
+       [&] {
+         std::filesystem::remove(companion);
+         ASSERT_TRUE(bindSocket(companion));
+       },
+       2, ".crc cannot be read"},
+      {"a FIFO for a companion, which no one writes",
+       [&] {
+         std::filesystem::remove(companion);
+         ASSERT_EQ(0, mkfifo(companion.c_str(), 0644)) << strerror(errno);
+       },
+       2, ".crc cannot be read"},
+      {"a companion that is a link to itself",
+       [&] {
+         std::filesystem::remove(companion);
+         std::filesystem::create_symlink(companion, companion);
+       },
+       2, ".crc cannot be read"},
+  };
+  // What the companion holds, where it is a file.
+  auto held = [&] {
+    std::error_code error;
+    return std::filesystem::is_regular_file(companion, error)
+               ? readFile(companion)
+               : std::string();
   };
   for (const auto& c : cases) {
+    std::filesystem::remove_all(companion);
     writeFile(ini, "GName = demo\r\n");
     ASSERT_EQ(0, tool({"sign-config", ini}).status);
     c.damage();
-    std::string before = readFile(companion);
+    std::string before = held();
     ToolRun run = tool({"sign-config", "--check", ini});
     EXPECT_EQ(c.status, run.status) << c.what;
     EXPECT_NE(std::string::npos, run.err.find(c.message))
         << c.what << ": " << run.err;
-    EXPECT_EQ(before, readFile(companion)) << c.what;
+    EXPECT_EQ(before, held()) << c.what;
   }
 }
 

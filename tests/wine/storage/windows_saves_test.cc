@@ -12,6 +12,7 @@
 #include "fakes/fake_files.h"
 #include "fakes/fake_platform.h"
 #include "storage/data_files.h"
+#include "support/current_directory.h"
 #include "support/files.h"
 #include "support/test_table.h"
 
@@ -144,6 +145,39 @@ TEST(WindowsSaves, InPlaceOnlyOnATableWithOneName) {
   EXPECT_FALSE(saved.ok);
   EXPECT_EQ(saved.call, PlatformCall::OpenForRewrite) << failureText(saved);
   EXPECT_EQ(readFile(other), before);
+}
+
+// A symbolic link at the table's name is not followed, though it leads to
+// a valid table: the table reads fresh, as with no file there (and none in
+// the current directory). Wine makes no such link (its CreateSymbolicLinkA
+// says yes and makes nothing, and it takes no reparse point), so there the
+// test says so and skips.
+TEST(WindowsSaves, ASymbolicLinkAtTheTableNameReadsAsFresh) {
+  TempDirectory library, elsewhere, current;
+  TestTable linked(2, 3);
+  linked.fill(5, "Linked");
+  ASSERT_TRUE(writeTableFile(systemFiles(), elsewhere.path().c_str(),
+                             linked.table, kTableFileName));
+  const std::string link = library.file(kTableFileName);
+  if (!CreateSymbolicLinkA(link.c_str(), elsewhere.file(kTableFileName).c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    GTEST_SKIP() << "no symbolic link can be made here (error "
+                 << GetLastError() << ")";
+  }
+  const DWORD attributes = GetFileAttributesA(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "CreateSymbolicLinkA succeeded but made no link, as "
+                    "wine's does";
+  }
+  ScopedCurrentDirectory inside(current.path());
+  TestTable reader(2, 3);
+  const Bytes fresh = reader.snapshot();
+  PlatformResult read = loadTable(systemFiles(), library.path().c_str(),
+                                  reader.table, kTableFileName, "Nobody", 1000);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.call, PlatformCall::OpenForReading) << failureText(read);
+  EXPECT_TRUE(reader.snapshot() == fresh) << "not fresh";
 }
 
 // A reader holding the table keeps the move from happening; the save waits

@@ -4,6 +4,7 @@
 // and FIFOs planted where the library writes or reads.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <atomic>
 #include <thread>
@@ -234,6 +235,23 @@ TEST(RealLibrary, AGamePlayedForASecondAndAHalfSavesItsPlayTime) {
   EXPECT_LE(playTime, 3000u);
 }
 
+// The first table and the first game saved in a folder are new files, and
+// take the mode the player's umask gives, as every other program's do;
+// only a file replaced keeps its own bits.
+TEST(RealLibrary, FirstSavesTakeTheModeTheUmaskGives) {
+  for (mode_t mask : {022, 077, 002}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mask);
+    TempDirectory base;
+    GameFolder folder(base);
+    const mode_t before = umask(mask);
+    Lines lines = run(saves(folder.library, 1, 0, 2));
+    umask(before);
+    ASSERT_EQ(lines, (Lines{"ready", "t 0 1", "g 1 1"}));
+    EXPECT_EQ(modeOf(folder.file(kTable)), 0666 & ~mask);
+    EXPECT_EQ(modeOf(folder.file("RUvoreViv_p.sav")), 0666 & ~mask);
+  }
+}
+
 // Where only the table was opened up to the player, a game file cannot be
 // made there: the save says so and leaves nothing behind.
 TEST(RefusedSaves, ALockedFolderTakesNoNewGameFile) {
@@ -366,6 +384,38 @@ TEST(RefusedSaves, AFifoIsAMissingFileAndNeverBlocks) {
     if (c.fifo == kTable) {
       EXPECT_TRUE(isSealed(fileContents(folder.file(kTable)), kTableMagic));
     }
+  }
+}
+
+// What cannot be opened as a file in the library's folder (a FIFO, a
+// device, a folder) is passed over as a missing file is: KVVOvoraInit
+// reads the table of the current directory instead.
+TEST(RefusedSaves, WhatIsNoFileAtTheTableNameLeavesTheCurrentDirectorys) {
+  struct Case {
+    const char* what;
+    int (*plant)(const char* at);  // null: nothing there
+  } cases[] = {
+      {"nothing", nullptr},
+      {"a FIFO", [](const char* at) { return mkfifo(at, 0644); }},
+      {"a device",
+       [](const char* at) { return mknod(at, S_IFCHR | 0644, makedev(1, 3)); }},
+      {"a folder", [](const char* at) { return mkdir(at, 0755); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory base;
+    GameFolder folder(base);
+    const std::string current = base.file("current");
+    std::filesystem::create_directory(current);
+    TestTable planted(3, 10);
+    planted.set(0, 0, "Current", 70);
+    ASSERT_TRUE(
+        writeTableFile(systemFiles(), current.c_str(), planted.table, kTable));
+    if (c.plant != nullptr) {
+      ASSERT_EQ(c.plant(folder.file(kTable).c_str()), 0) << strerror(errno);
+    }
+    EXPECT_EQ(run({folder.library, "table"}, nullptr, current),
+              (Lines{"ready", "first Current 70"}));
   }
 }
 

@@ -8,6 +8,9 @@
 //     the save rounds of support/save_rounds.h;
 //   save_worker <library> load <player>
 //     loads the player's game and writes "loaded <result> <score>";
+//   save_worker <library> table
+//     writes "first <name> <score>" of entry 0 of level 0 as KVVOvoraInit
+//     read it;
 //   save_worker <library> look
 //     makes the go-online page request and writes "looked";
 //   save_worker <library> play <milliseconds> <player>
@@ -41,7 +44,8 @@ void say(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: save_worker <library> saves|load|look|play ...\n");
+    fprintf(stderr,
+            "usage: save_worker <library> saves|load|table|look|play ...\n");
     return 2;
   }
   ruvoreviv::LoadedLibrary library(argv[1]);
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
     bool loaded = library.gameLoad(0, argv[3]);
     snprintf(line, sizeof line, "loaded %d %d\n", loaded ? 1 : 0,
              static_cast<int>(library.scoreGet()));
+    say(line);
+  } else if (command == "table" && argc == 3) {
+    library.init(10, 3, "Fresh");
+    say("ready\n");
+    snprintf(line, sizeof line, "first %.32s %d\n", library.nameGet(0, 0),
+             static_cast<int>(library.valGet(0, 0)));
     say(line);
   } else if (command == "look" && argc == 3) {
     library.init(10, 3, "Fresh");
