@@ -93,8 +93,11 @@ function(add_wine_test)
 
   gtest_add_tests(TARGET ${arg_NAME} SOURCES ${arg_SOURCES}
                   TEST_LIST registered)
+  # A case that GTEST_SKIPs (what wine cannot show) counts as skipped, not
+  # passed: gtest_add_tests reads the exit status alone.
   set_tests_properties(${registered} PROPERTIES
-    FIXTURES_REQUIRED wine_prefix TIMEOUT 60)
+    FIXTURES_REQUIRED wine_prefix TIMEOUT 60
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   if(arg_DISPLAY)
     set_tests_properties(${registered} PROPERTIES
       LABELS display RESOURCE_LOCK display)
