@@ -4,9 +4,7 @@
 # Debian's `wine` script always starts the 32-bit loader once wine32 is
 # installed, so the 64-bit build names the 64-bit loader itself; the
 # 32-bit build names the 32-bit one. Whether it runs is found out by
-# starting it at each configure: a kernel built without 32-bit x86
-# support refuses the 32-bit loader ("Exec format error") whatever its
-# version says. It sets
+# starting it at each configure (wine_probe.cmake). It sets
 #
 #   RUVOREVIV_WINE_LOADER      the loader (a cache entry: another place can
 #                              be named at configure time)
@@ -36,22 +34,14 @@ endif()
 
 # Asked at every configure, not kept in the cache: a build tree outlives
 # the machine it was made on, and starting the loader takes milliseconds.
-# Through bash, which names a refused binary as the system refused it (a
-# plain exec would fall back to reading it as a shell script).
-execute_process(COMMAND bash -c [["$0" --version]] ${RUVOREVIV_WINE_LOADER}
-  RESULT_VARIABLE wine_status OUTPUT_VARIABLE wine_version
-  ERROR_VARIABLE wine_refusal TIMEOUT 60)
-if(wine_status EQUAL 0)
-  set(wine_runs ON)
+include(${CMAKE_CURRENT_LIST_DIR}/wine_probe.cmake)
+ruvoreviv_wine_loader_starts(${RUVOREVIV_WINE_LOADER} wine_runs wine_said)
+if(wine_runs)
   set(RUVOREVIV_WINE_NOT_RUN "")
-  string(STRIP "${wine_version}" wine_version)
-  message(STATUS "Windows programs run under ${RUVOREVIV_WINE_LOADER} (${wine_version})")
+  message(STATUS "Windows programs run under ${RUVOREVIV_WINE_LOADER} (${wine_said})")
 else()
-  set(wine_runs OFF)
-  string(STRIP "${wine_refusal}" wine_refusal)
-  string(REGEX REPLACE ".*: " "" wine_refusal "${wine_refusal}")
-  set(RUVOREVIV_WINE_NOT_RUN "${RUVOREVIV_WINE_LOADER} does not start on this machine (${wine_refusal}, status ${wine_status})")
-  message(STATUS "Windows programs are not run, only read as they ship: ${RUVOREVIV_WINE_NOT_RUN}")
+  set(RUVOREVIV_WINE_NOT_RUN "${wine_said}")
+  message(STATUS "Windows programs are not run, only read as they ship: ${wine_said}")
 endif()
 # In the cache for the trees that play this build's programs (tests/browser).
 set(RUVOREVIV_WINE_RUNS ${wine_runs} CACHE INTERNAL "Whether the wine loader starts here")
