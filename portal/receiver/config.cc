@@ -120,6 +120,38 @@ class Reader {
              }}});
   }
 
+  void httpLimits(const json& value, const std::string& where,
+                  HttpLimits* out) {
+    struct Limit {
+      const char* name;
+      uint32_t HttpLimits::*field;
+      double least;
+      double most;
+    };
+    static const Limit kLimits[] = {
+        {"maxConnections", &HttpLimits::maxConnections, 1, 1e7},
+        {"maxConnectionsPerAddress", &HttpLimits::maxConnectionsPerAddress, 1,
+         1e7},
+        {"listenBacklog", &HttpLimits::listenBacklog, 1024, 1e6},
+        {"maxRequestLineBytes", &HttpLimits::maxRequestLineBytes, 256, 1 << 20},
+        {"maxHeaderBytes", &HttpLimits::maxHeaderBytes, 1024, 1 << 20},
+        {"maxHeaders", &HttpLimits::maxHeaders, 8, 10000},
+        {"headerTimeoutMs", &HttpLimits::headerTimeoutMs, 100, 600000},
+        {"bodyTimeoutMs", &HttpLimits::bodyTimeoutMs, 100, 600000},
+        {"idleTimeoutMs", &HttpLimits::idleTimeoutMs, 100, 3600000},
+        {"writeTimeoutMs", &HttpLimits::writeTimeoutMs, 100, 600000},
+    };
+    std::map<std::string, std::function<void(const json&, const std::string&)>>
+        keys;
+    for (const Limit& limit : kLimits) {
+      keys[limit.name] = [this, limit, out](const json& v,
+                                            const std::string& w) {
+        number(v, w, &(out->*limit.field), limit.least, limit.most);
+      };
+    }
+    object(value, where, keys);
+  }
+
   void levels(const json& value, const std::string& where,
               std::vector<LevelConfig>* out) {
     if (!value.is_array()) {
@@ -316,6 +348,10 @@ bool parseConfig(const std::string& text, const std::string& folder,
        {"threads",
         [&](const json& v, const std::string& w) {
           reader.number(v, w, &config->threads, 1, 256);
+        }},
+       {"http",
+        [&](const json& v, const std::string& w) {
+          reader.httpLimits(v, w, &config->http);
         }},
        {"trustedProxies",
         [&](const json& v, const std::string& w) {
