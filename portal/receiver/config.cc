@@ -9,16 +9,12 @@
 #include <set>
 #include <sstream>
 
+#include "portal/receiver/routes.h"
+
 namespace ruvoreviv::portal {
 namespace {
 
 using nlohmann::json;
-
-// The paths the receiver answers itself; no game may post there.
-bool reservedPath(const std::string& path) {
-  return path == "/healthz" || path.rfind("/games/", 0) == 0 ||
-         path == "/games" || path.rfind("/api/", 0) == 0;
-}
 
 // Walks the document, remembering where it is, and keeps the first error.
 class Reader {
@@ -215,7 +211,7 @@ class Reader {
                  fail(w,
                       "must be a path from the portal's root, such as "
                       "\"/vovora/post.php\"");
-               } else if (reservedPath(path)) {
+               } else if (isReservedPath(path)) {
                  fail(w, "is one of the receiver's own pages");
                }
              }},
@@ -381,7 +377,7 @@ bool parseConfig(const std::string& text, const std::string& folder,
         [&](const json& v, const std::string& w) {
           reader.text(v, w, &config->redirectPath);
           if (!reader.failed() && (config->redirectPath[0] != '/' ||
-                                   reservedPath(config->redirectPath))) {
+                                   isReservedPath(config->redirectPath))) {
             reader.fail(w,
                         "must be a path from the portal's root that is "
                         "not one of the receiver's own pages");

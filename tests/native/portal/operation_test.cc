@@ -2,11 +2,8 @@
 // request in flight and closes its database; killed with SIGKILL under load
 // and started again it has every post it acknowledged, once, in a database
 // that passes its integrity check.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <map>
@@ -16,6 +13,7 @@
 
 #include "portal/store/open_store.h"
 #include "portal_test_support.h"
+#include "raw_http.h"
 
 namespace ruvoreviv::portal::testing {
 namespace {
@@ -38,57 +36,6 @@ std::string tableOf(unsigned n) {
   return signedBody(scoreDocument(
       {Score{"Anna", 300, 0}, Score{"Anna", 200, 1}, Score{"Ben", 100, 2}},
       machine(n)));
-}
-
-int connectTo(int port) {
-  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address)) {
-    close(socket);
-    return -1;
-  }
-  return socket;
-}
-
-void sendAll(int socket, const std::string& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, 0);
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-}
-
-std::string receiveAll(int socket) {
-  std::string bytes;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = recv(socket, buffer, sizeof buffer, 0)) > 0) {
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  return bytes;
-}
-
-// One answer off the connection: its head and as much body as it says.
-std::string receiveAnswer(int socket) {
-  std::string bytes;
-  char buffer[4096];
-  size_t head = std::string::npos;
-  size_t length = 0;
-  while (head == std::string::npos || bytes.size() < head + 4 + length) {
-    ssize_t n = recv(socket, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (head == std::string::npos &&
-        (head = bytes.find("\r\n\r\n")) != std::string::npos) {
-      size_t at = bytes.find("Content-Length: ");
-      length = at < head ? std::stoul(bytes.substr(at + 16)) : 0;
-    }
-  }
-  return bytes;
 }
 
 std::unique_ptr<Store> openFolderStore(const TempFolder& folder) {
@@ -224,7 +171,7 @@ TEST(Operation, ASecondReceiverOnATakenPortDoesNotStart) {
 TEST(Operation, SigkillUnderLoadLosesNoAcknowledgedPost) {
   TempFolder folder;
   PortalProcess portal(folder, baseConfig());
-  constexpr int kClients = 4;
+  constexpr int kClients = 64;
   constexpr int kRounds = 3;
   std::mutex mutex;
   std::set<unsigned> acknowledged;
