@@ -55,14 +55,14 @@ struct HttpLimits {
   uint32_t maxConnections = 20000;  // open at once, in all
   // Open at once from one peer address; the trusted proxies have none.
   uint32_t maxConnectionsPerAddress = 256;
-  uint32_t listenBacklog = 4096;  // connections waiting to be accepted
+  uint32_t listenBacklog = 4096;        // connections waiting to be accepted
   uint32_t maxRequestLineBytes = 8192;  // the method, target and version
   uint32_t maxHeaderBytes = 16384;      // the request line and headers
   uint32_t maxHeaders = 64;             // header fields
   // From a request's first byte to the end of its headers.
   uint32_t headerTimeoutMs = 10000;
-  uint32_t bodyTimeoutMs = 10000;  // from the end of the headers
-  uint32_t idleTimeoutMs = 5000;   // a keep-alive connection between requests
+  uint32_t bodyTimeoutMs = 10000;   // from the end of the headers
+  uint32_t idleTimeoutMs = 5000;    // a keep-alive connection between requests
   uint32_t writeTimeoutMs = 10000;  // writing one answer
 };
 

@@ -36,7 +36,8 @@ std::string decodePath(std::string_view path) {
     };
     if (path[i] == '%' && i + 2 < path.size() && hex(path[i + 1]) >= 0 &&
         hex(path[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2])));
+      out.push_back(
+          static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2])));
       i += 2;
     } else {
       out.push_back(path[i]);
@@ -227,11 +228,11 @@ void Connection::readBodyPiece() {
   }
   piece.data = room;
   piece.size = kPieceBytes;
-  beast::http::async_read(socket_, buffer_, *parser_,
-                          [self = shared_from_this()](error_code error,
-                                                      size_t) {
-                            self->onBodyPiece(error);
-                          });
+  beast::http::async_read(
+      socket_, buffer_, *parser_,
+      [self = shared_from_this()](error_code error, size_t) {
+        self->onBodyPiece(error);
+      });
 }
 
 void Connection::onBodyPiece(error_code error) {
@@ -266,13 +267,13 @@ void Connection::dispatch() {
   disarm();
   // The answer comes back to this connection's strand from whichever
   // thread gives it (a post's: the store's committer).
-  server_->handler(std::move(request_),
-                   [self = shared_from_this()](HttpResponse response) {
-                     net::post(self->socket_.get_executor(),
-                               [self, response = std::move(response)]() mutable {
-                                 self->answer(std::move(response), false);
-                               });
-                   });
+  server_->handler(
+      std::move(request_), [self = shared_from_this()](HttpResponse response) {
+        net::post(self->socket_.get_executor(),
+                  [self, response = std::move(response)]() mutable {
+                    self->answer(std::move(response), false);
+                  });
+      });
 }
 
 void Connection::answer(HttpResponse from, bool close) {
@@ -294,11 +295,11 @@ void Connection::answer(HttpResponse from, bool close) {
   }
   phase_ = Phase::Writing;
   arm(server_->options.limits.writeTimeoutMs);
-  h::async_write(socket_, to,
-                 [self = shared_from_this(), keepAlive](error_code error,
-                                                        size_t) {
-                   self->onWritten(error, keepAlive);
-                 });
+  h::async_write(
+      socket_, to,
+      [self = shared_from_this(), keepAlive](error_code error, size_t) {
+        self->onWritten(error, keepAlive);
+      });
 }
 
 void Connection::onWritten(error_code error, bool keepAlive) {
@@ -352,10 +353,9 @@ void Connection::arm(uint32_t milliseconds) {
   uint64_t number = ++deadline_;
   timedOut_ = false;
   timer_.expires_after(std::chrono::milliseconds(milliseconds));
-  timer_.async_wait(
-      [self = shared_from_this(), number](error_code error) {
-        if (!error && number == self->deadline_) self->onDeadline();
-      });
+  timer_.async_wait([self = shared_from_this(), number](error_code error) {
+    if (!error && number == self->deadline_) self->onDeadline();
+  });
 }
 
 void Connection::disarm() {

@@ -36,8 +36,7 @@ struct ServerState {
   bool stopping = false;
   // Keeps the threads serving until the last connection is closed after a
   // stop.
-  std::optional<net::executor_work_guard<net::io_context::executor_type>>
-      work;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
 
   // Counts a new connection from peer in; false when a limit is reached.
   bool admit(const std::string& peer);
@@ -84,8 +83,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   net::steady_timer timer_;
   uint64_t deadline_ = 0;  // the armed deadline's number
   boost::beast::flat_buffer buffer_;
-  std::optional<boost::beast::http::request_parser<
-      boost::beast::http::buffer_body>>
+  std::optional<
+      boost::beast::http::request_parser<boost::beast::http::buffer_body>>
       parser_;
   std::string scratch_;  // where a dropped body goes
   size_t lingered_ = 0;  // bytes read after a refusal
@@ -100,8 +99,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string logMethod_;
   std::string logPath_;
   std::chrono::steady_clock::time_point started_;
-  std::unique_ptr<
-      boost::beast::http::response<boost::beast::http::string_body>>
+  std::unique_ptr<boost::beast::http::response<boost::beast::http::string_body>>
       response_;
 };
 

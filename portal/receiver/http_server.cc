@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -55,7 +56,8 @@ struct HttpServer::Impl {
 
   void accept() {
     acceptor.async_accept(
-        net::make_strand(context), [this](error_code error, tcp::socket socket) {
+        net::make_strand(context),
+        [this](error_code error, tcp::socket socket) {
           if (!acceptor.is_open()) return;  // stopped
           if (error) {
             // Out of descriptors or memory: try again shortly rather than
@@ -78,14 +80,14 @@ struct HttpServer::Impl {
     socket.set_option(tcp::no_delay(true), failed);
     if (!state->admit(address)) {
       socket.non_blocking(true, failed);
-      socket.send(net::buffer(kTooManyConnections,
-                              sizeof kTooManyConnections - 1),
-                  0, failed);
+      socket.send(
+          net::buffer(kTooManyConnections, sizeof kTooManyConnections - 1), 0,
+          failed);
       socket.close(failed);
       return;
     }
-    auto connection = std::make_shared<http::Connection>(std::move(socket),
-                                                         state, address);
+    auto connection =
+        std::make_shared<http::Connection>(std::move(socket), state, address);
     {
       std::lock_guard<std::mutex> lock(state->mutex);
       state->open.emplace(connection.get(), connection);
@@ -116,8 +118,8 @@ int HttpServer::bind(const std::string& host, uint16_t port) {
   if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
   if (!failed) acceptor.bind(endpoint, failed);
   if (!failed) {
-    acceptor.listen(static_cast<int>(impl_->state->options.limits.listenBacklog),
-                    failed);
+    acceptor.listen(
+        static_cast<int>(impl_->state->options.limits.listenBacklog), failed);
   }
   if (failed) {
     acceptor.close(failed);
@@ -167,6 +169,14 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Each connection is a descriptor: as many as the system lets this user
+  // have, not the shell's customary 1,024.
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+      files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   HttpServerOptions options;
   options.threads = config.threads;

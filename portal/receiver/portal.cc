@@ -15,8 +15,8 @@ namespace {
 constexpr size_t kMaxEventBytes = 64;
 
 HttpResponse methodNotAllowed(const Route& route) {
-  std::string reason = std::string("This address takes ") + route.method +
-                       " only.";
+  std::string reason =
+      std::string("This address takes ") + route.method + " only.";
   HttpResponse response =
       route.json ? jsonRefusal(405, reason) : refusal(405, reason);
   response.headers.emplace_back("Allow", route.method);
@@ -176,7 +176,8 @@ HttpResponse Portal::redirect(const HttpRequest& request, bool withinLimit) {
     std::string distribution = mark ? *mark : "";
     if (withinLimit && game && event.size() <= kMaxEventBytes &&
         distribution.size() <= kMaxMarkBytes) {
-      StoreStatus stored = store_.countRedirect(game->name, distribution, event);
+      StoreStatus stored =
+          store_.countRedirect(game->name, distribution, event);
       // A lost count must not keep the player from the leaderboard.
       if (!stored.ok()) {
         fprintf(stderr, "ruvoreviv-portal: database: %s\n",

@@ -81,10 +81,12 @@ std::string answerPage(const GameConfig& game,
 void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
   if (request.bodyTooLarge) {
     return respond(refusal(413, "The body is larger than " +
-                            std::to_string(kMaxBodyBytes / 1024) + " KiB."));
+                                    std::to_string(kMaxBodyBytes / 1024) +
+                                    " KiB."));
   }
   if (!isFormType(request.contentType)) {
-    return respond(refusal(415, "The body must be application/x-www-form-urlencoded."));
+    return respond(
+        refusal(415, "The body must be application/x-www-form-urlencoded."));
   }
   FormFields query;
   std::string error;
@@ -120,7 +122,8 @@ void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
     return respond(refusal(403, "The signature of Data1 does not match."));
   }
   if (checked.status != PayloadStatus::Valid) {
-    return respond(refusal(400, "Data1 is not a score document: " + checked.message));
+    return respond(
+        refusal(400, "Data1 is not a score document: " + checked.message));
   }
   const ScoreDocument& document = checked.scores;
   if (document.gameVersion.size() > kMaxVersionBytes) {

@@ -33,26 +33,26 @@ std::string_view firstSegment(std::string_view path) {
 
 std::vector<Route> routesOf(const PortalConfig& config) {
   std::vector<Route> routes(std::begin(kOwnRoutes), std::end(kOwnRoutes));
-  routes.push_back({"GET", config.redirectPath, Page::Redirect,
-                    Limiter::Redirects, false});
+  routes.push_back(
+      {"GET", config.redirectPath, Page::Redirect, Limiter::Redirects, false});
   for (const GameConfig& game : config.games) {
     bool known = std::any_of(routes.begin(), routes.end(), [&](const Route& r) {
       return r.pattern == game.postPath;
     });
     if (!known) {
-      routes.push_back({"POST", game.postPath, Page::Post, Limiter::Posts,
-                        false});
+      routes.push_back(
+          {"POST", game.postPath, Page::Post, Limiter::Posts, false});
     }
   }
   return routes;
 }
 
 bool isReservedPath(std::string_view path) {
-  return std::any_of(
-      std::begin(kOwnRoutes), std::end(kOwnRoutes), [&](const Route& route) {
-        return path.size() > 0 && path[0] == '/' &&
-               firstSegment(path) == firstSegment(route.pattern);
-      });
+  return std::any_of(std::begin(kOwnRoutes), std::end(kOwnRoutes),
+                     [&](const Route& route) {
+                       return path.size() > 0 && path[0] == '/' &&
+                              firstSegment(path) == firstSegment(route.pattern);
+                     });
 }
 
 RouteMatch matchRoute(const std::vector<Route>& routes, std::string_view path,

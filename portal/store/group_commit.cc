@@ -7,8 +7,9 @@
 
 namespace ruvoreviv::portal {
 
-GroupCommit::GroupCommit(size_t committers, size_t maxBatch, Commit commit)
-    : maxBatch_(maxBatch), commit_(std::move(commit)) {
+GroupCommit::GroupCommit(size_t committers, size_t maxBatch, bool inTurn,
+                         Commit commit)
+    : maxBatch_(maxBatch), inTurn_(inTurn), commit_(std::move(commit)) {
   for (size_t i = 0; i < committers; ++i) {
     committers_.emplace_back([this] { commitLoop(); });
   }
@@ -37,8 +38,10 @@ void GroupCommit::commitLoop() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    std::unique_lock<std::mutex> turn(turn_, std::defer_lock);
+    if (inTurn_) turn.lock();
+    std::unique_lock<std::mutex> lock(mutex_);
     queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
     if (queue_.empty()) return;  // ending, and nothing left to commit
     size_t taken = std::min(queue_.size(), maxBatch_);
@@ -48,10 +51,10 @@ void GroupCommit::commitLoop() {
     queue_.erase(queue_.begin(), queue_.begin() + taken);
     lock.unlock();
     commit_(batch);
+    if (turn.owns_lock()) turn.unlock();
     for (QueuedInsert& insert : batch) {
       insert.done(insert.status, std::move(insert.outcomes));
     }
-    lock.lock();
   }
 }
 

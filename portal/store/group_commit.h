@@ -34,9 +34,11 @@ class GroupCommit {
   // outcomes.
   using Commit = std::function<void(std::vector<QueuedInsert>& batch)>;
 
-  // committers: transactions at once (1 for a single-writer database);
-  // maxBatch: posts in one transaction at most.
-  GroupCommit(size_t committers, size_t maxBatch, Commit commit);
+  // committers: threads that take batches; maxBatch: posts in one
+  // transaction at most. inTurn: the committers commit one after the other,
+  // in the order they took their batches (a single-writer database), one
+  // answering its batch's posts while the next commits.
+  GroupCommit(size_t committers, size_t maxBatch, bool inTurn, Commit commit);
   // Commits what is queued, then ends the committers.
   ~GroupCommit();
   GroupCommit(const GroupCommit&) = delete;
@@ -48,7 +50,9 @@ class GroupCommit {
   void commitLoop();
 
   const size_t maxBatch_;
+  const bool inTurn_;
   const Commit commit_;
+  std::mutex turn_;  // held from taking a batch to its commit, when inTurn_
   std::mutex mutex_;
   std::condition_variable queued_;
   std::deque<QueuedInsert> queue_;

@@ -118,7 +118,7 @@ class PostgresqlStore : public Store {
  public:
   explicit PostgresqlStore(const std::string& uri)
       : pool_(uri),
-        commits_(kCommitters, kMaxPostsPerCommit,
+        commits_(kCommitters, kMaxPostsPerCommit, false,
                  [this](std::vector<QueuedInsert>& batch) { commit(batch); }) {}
 
   // Whether a connection can be had now.
@@ -185,8 +185,7 @@ class PostgresqlStore : public Store {
     });
   }
 
-  void submitEntries(std::vector<NewEntry> entries,
-                     InsertDone done) override {
+  void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
     commits_.submit(std::move(entries), std::move(done));
   }
 
@@ -479,7 +478,7 @@ class PostgresqlStore : public Store {
     std::vector<InsertOutcome> outcomes(given.size());
     for (size_t k = 0; status.ok() && k < order.size(); ++k) {
       const NewEntry& entry = *given[order[k]];
-      outcomes[order[k]] = !inserted[k]            ? InsertOutcome::Duplicate
+      outcomes[order[k]] = !inserted[k]             ? InsertOutcome::Duplicate
                            : entry.heldRule.empty() ? InsertOutcome::New
                                                     : InsertOutcome::Held;
     }

@@ -141,9 +141,10 @@ class SqliteStore : public Store {
   SqliteStore(sqlite3* writer, sqlite3* reader)
       : writer_(writer),
         reader_(reader),
-        // One writer: one committer, taking every post queued meanwhile.
+        // One writer: two committers in turn, each taking every post
+        // queued while the other committed.
         commits_(std::make_unique<GroupCommit>(
-            1, kMaxPostsPerCommit,
+            2, kMaxPostsPerCommit, true,
             [this](std::vector<QueuedInsert>& batch) { commit(batch); })) {}
   ~SqliteStore() override {
     commits_.reset();
@@ -196,8 +197,7 @@ class SqliteStore : public Store {
     return readVersion(reader_, version);
   }
 
-  void submitEntries(std::vector<NewEntry> entries,
-                     InsertDone done) override {
+  void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
     commits_->submit(std::move(entries), std::move(done));
   }
 

@@ -92,8 +92,8 @@ struct RedirectCount {
 // Told a post's outcome once the commit that holds its entries has been
 // answered (or failed): outcomes has one value per entry, in order, when
 // status is Ok.
-using InsertDone =
-    std::function<void(StoreStatus status, std::vector<InsertOutcome> outcomes)>;
+using InsertDone = std::function<void(StoreStatus status,
+                                      std::vector<InsertOutcome> outcomes)>;
 
 class Store {
  public:
@@ -119,12 +119,12 @@ class Store {
     // thread even after the waiter here has returned.
     auto committed = std::make_shared<std::promise<StoreStatus>>();
     std::future<StoreStatus> status = committed->get_future();
-    submitEntries(entries, [committed, outcomes](
-                               StoreStatus result,
-                               std::vector<InsertOutcome> given) {
-      *outcomes = std::move(given);
-      committed->set_value(std::move(result));
-    });
+    submitEntries(entries,
+                  [committed, outcomes](StoreStatus result,
+                                        std::vector<InsertOutcome> given) {
+                    *outcomes = std::move(given);
+                    committed->set_value(std::move(result));
+                  });
     return status.get();
   }
 
