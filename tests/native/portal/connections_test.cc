@@ -26,7 +26,8 @@ constexpr char kPostTarget[] =
     "/vovora/score_post.php?kvp=partner-42&referer2=ruvoreviv&event1=vovora_"
     "puzzle_demo&event2=post";
 
-std::string postRequest(const std::string& body, const std::string& extra = "") {
+std::string postRequest(const std::string& body,
+                        const std::string& extra = "") {
   return std::string("POST ") + kPostTarget +
          " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
          "application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -44,9 +45,9 @@ std::pair<int, double> timedExchange(int port, const std::string& request) {
   sendAll(socket, request);
   int status = statusOf(receiveAnswer(socket));
   close(socket);
-  return {status, std::chrono::duration<double, std::milli>(
-                      steady_clock::now() - begin)
-                      .count()};
+  return {status,
+          std::chrono::duration<double, std::milli>(steady_clock::now() - begin)
+              .count()};
 }
 
 // A kernel figure of the server process's, in kB (VmRSS, VmHWM).
@@ -91,9 +92,8 @@ TEST(Operation, SlowAndIdleClientsKeepNoOneWaiting) {
     }
     ++line;
     for (const std::string& request :
-         {std::string(kHealth),
-          postRequest(signedBody(scoreDocument(
-              {Score{"Anna", 100 + line}}, kMachine)))}) {
+         {std::string(kHealth), postRequest(signedBody(scoreDocument(
+                                    {Score{"Anna", 100 + line}}, kMachine)))}) {
       auto [status, ms] = timedExchange(portal.port(), request);
       EXPECT_EQ(200, status);
       slowest = std::max(slowest, ms);
@@ -126,9 +126,8 @@ TEST(Operation, SlowAndIdleClientsKeepNoOneWaiting) {
 TEST(Operation, EachPartOfAnExchangeHasItsTimeLimit) {
   TempFolder folder;
   nlohmann::json config = baseConfig();
-  config["http"] = {{"idleTimeoutMs", 300},
-                    {"headerTimeoutMs", 300},
-                    {"bodyTimeoutMs", 300}};
+  config["http"] = {
+      {"idleTimeoutMs", 300}, {"headerTimeoutMs", 300}, {"bodyTimeoutMs", 300}};
   PortalProcess portal(folder, config);
   std::string post = postRequest("Data1=abcdef");
   struct Case {
@@ -154,6 +153,47 @@ TEST(Operation, EachPartOfAnExchangeHasItsTimeLimit) {
     EXPECT_LT(steady_clock::now() - begin, std::chrono::seconds(5)) << c.what;
     close(socket);
   }
+}
+
+// A client that sends requests and never reads the answers (leaderboards
+// of 100 rows, 10 KB each, more than the socket buffers hold) holds the
+// connection only until an answer's write has waited its limit: then the
+// one connection allowed is free again.
+TEST(Operation, AClientThatReadsNothingIsCutOffAtTheWriteLimit) {
+  TempFolder folder;
+  nlohmann::json config = baseConfig();
+  config["http"] = {{"writeTimeoutMs", 300}, {"maxConnections", 1}};
+  PortalProcess portal(folder, config);
+  std::vector<Score> scores;
+  for (int i = 0; i < 100; ++i) {
+    scores.push_back(Score{"Player " + std::to_string(i), 1000 + i});
+  }
+  // The one connection, answered once: it is the server's.
+  int stuck = connectTo(portal.port(), 10, 4096);
+  ASSERT_GE(stuck, 0);
+  sendAll(stuck, postRequest(signedBody(scoreDocument(scores))));
+  ASSERT_EQ(200, statusOf(receiveAnswer(stuck)));
+  std::string requests;
+  for (int i = 0; i < 2000; ++i) {
+    requests +=
+        "GET /api/v1/games/puzzle_demo/levels/0/scores?limit=100 HTTP/1.1\r\n"
+        "Host: 127.0.0.1\r\n\r\n";
+  }
+  // As much as the buffers take, never waiting.
+  for (size_t sent = 0; sent < requests.size();) {
+    ssize_t n = send(stuck, requests.data() + sent, requests.size() - sent,
+                     MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(503, timedExchange(portal.port(), kHealth).first);
+  int status = 0;
+  for (int tries = 0; tries < 200 && status != 200; ++tries) {
+    std::this_thread::sleep_for(milliseconds(50));
+    status = timedExchange(portal.port(), kHealth).first;
+  }
+  EXPECT_EQ(200, status);
+  close(stuck);
 }
 
 // 2,000 keep-alive connections, each with two requests, all answered.
@@ -196,7 +236,9 @@ TEST(Operation, ConnectionsOverTheirLimitsGetA503) {
   const Case cases[] = {
       {"per address", {{"maxConnectionsPerAddress", 8}}, false, 8},
       {"in all", {{"maxConnections", 5}}, false, 5},
-      {"per address, from the proxy", {{"maxConnectionsPerAddress", 8}}, true,
+      {"per address, from the proxy",
+       {{"maxConnectionsPerAddress", 8}},
+       true,
        12},
   };
   for (const Case& c : cases) {

@@ -15,9 +15,15 @@
 namespace ruvoreviv::portal::testing {
 
 // A connection to the loopback port whose reads give up after
-// timeoutSeconds; -1 when refused.
-inline int connectTo(int port, int timeoutSeconds = 10) {
+// timeoutSeconds, with a receive buffer of that size when one is given;
+// -1 when refused.
+inline int connectTo(int port, int timeoutSeconds = 10,
+                     int receiveBufferBytes = 0) {
   int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBufferBytes > 0) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
+               sizeof receiveBufferBytes);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -35,8 +41,8 @@ inline int connectTo(int port, int timeoutSeconds = 10) {
 inline bool sendAll(int socket, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent,
-                     MSG_NOSIGNAL);
+    ssize_t n =
+        send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }

@@ -289,10 +289,9 @@ TEST(Receiver, TakesPostsAtTheEdgesOfWhatIsAllowed) {
       {"a name of 33 bytes", kForm, full + "N", 400},
   };
   for (const Case& c : cases) {
-    auto result =
-        client.Post(postTarget().c_str(),
-                    signedBody(scoreDocument({Score{c.name, 700}})),
-                    c.contentType.c_str());
+    auto result = client.Post(postTarget().c_str(),
+                              signedBody(scoreDocument({Score{c.name, 700}})),
+                              c.contentType.c_str());
     ASSERT_TRUE(result) << c.what;
     EXPECT_EQ(c.status, result->status) << c.what << "\n" << result->body;
   }
