@@ -80,7 +80,7 @@ void ServerState::closed(Connection* connection, const std::string& peer) {
   if (count != perAddress.end() && --count->second == 0) {
     perAddress.erase(count);
   }
-  if (stopping && open.empty()) work.reset();
+  if (stopping && open.empty()) work.clear();
 }
 
 Connection::Connection(tcp::socket socket, std::shared_ptr<ServerState> server,
@@ -265,14 +265,15 @@ void Connection::onBodyPiece(error_code error) {
 void Connection::dispatch() {
   phase_ = Phase::Handling;
   disarm();
-  // The answer comes back to this connection's strand from whichever
-  // thread gives it (a post's: the store's committer).
+  // The answer comes back to this connection's thread from whichever
+  // thread gives it (a post's: the store's committer), at once when it is
+  // given on that thread.
   server_->handler(
       std::move(request_), [self = shared_from_this()](HttpResponse response) {
-        net::post(self->socket_.get_executor(),
-                  [self, response = std::move(response)]() mutable {
-                    self->answer(std::move(response), false);
-                  });
+        net::dispatch(self->socket_.get_executor(),
+                      [self, response = std::move(response)]() mutable {
+                        self->answer(std::move(response), false);
+                      });
       });
 }
 
@@ -344,23 +345,42 @@ void Connection::close() {
   if (closed_) return;
   closed_ = true;
   disarm();
+  timer_.cancel();  // its wait holds the connection
   error_code ignored;
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
 }
 
 void Connection::arm(uint32_t milliseconds) {
-  uint64_t number = ++deadline_;
   timedOut_ = false;
-  timer_.expires_after(std::chrono::milliseconds(milliseconds));
-  timer_.async_wait([self = shared_from_this(), number](error_code error) {
-    if (!error && number == self->deadline_) self->onDeadline();
-  });
+  deadline_ = std::chrono::steady_clock::now() +
+              std::chrono::milliseconds(milliseconds);
+  // A wait that ends no later than the new deadline goes on and then
+  // waits again for the rest: a request moves its deadline several times,
+  // and the timer is set anew only when the deadline comes sooner.
+  if (!waiting_ || timer_.expiry() > deadline_) awaitDeadline();
 }
 
 void Connection::disarm() {
-  ++deadline_;
-  timer_.cancel();
+  deadline_ = std::chrono::steady_clock::time_point::max();
+}
+
+void Connection::awaitDeadline() {
+  uint64_t wait = ++waits_;
+  waiting_ = true;
+  timer_.expires_at(deadline_);
+  timer_.async_wait([self = shared_from_this(), wait](error_code error) {
+    if (wait != self->waits_) return;  // replaced by a sooner one
+    self->waiting_ = false;
+    if (error || self->closed_ ||
+        self->deadline_ == std::chrono::steady_clock::time_point::max()) {
+      return;
+    }
+    if (std::chrono::steady_clock::now() < self->deadline_) {
+      return self->awaitDeadline();
+    }
+    self->onDeadline();
+  });
 }
 
 void Connection::onDeadline() {

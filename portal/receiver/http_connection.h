@@ -1,7 +1,7 @@
 // One client connection of the HTTP server, as a chain of asynchronous
-// steps on its own strand: waiting for a request (the idle limit), its
-// head (size, count and time limits), its body (kept up to the bound,
-// read to its end and dropped above it), the handler, the answer's write
+// steps on the thread of its own I/O context: waiting for a request (the idle
+// limit), its head (size, count and time limits), its body (kept up to the
+// bound, read to its end and dropped above it), the handler, the answer's write
 // (its time limit). Pipelined requests wait in the read buffer and are
 // answered in order, one after the other. Internal to http_server.cc.
 #pragma once
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "portal/receiver/http_server.h"
 
@@ -34,9 +35,9 @@ struct ServerState {
   std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
   std::unordered_map<std::string, uint32_t> perAddress;
   bool stopping = false;
-  // Keeps the threads serving until the last connection is closed after a
-  // stop.
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  // Keep the threads serving until the last connection is closed after a
+  // stop, one for each thread's I/O context.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
 
   // Counts a new connection from peer in; false when a limit is reached.
   bool admit(const std::string& peer);
@@ -74,6 +75,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void arm(uint32_t milliseconds);
   void disarm();
+  void awaitDeadline();
   void onDeadline();
   void logAnswer(int status);
 
@@ -81,7 +83,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<ServerState> server_;
   const std::string peer_;
   net::steady_timer timer_;
-  uint64_t deadline_ = 0;  // the armed deadline's number
+  std::chrono::steady_clock::time_point deadline_ =
+      std::chrono::steady_clock::time_point::max();  // max: none
+  bool waiting_ = false;                             // the timer has a wait
+  uint64_t waits_ = 0;  // the number of the timer's latest wait
   boost::beast::flat_buffer buffer_;
   std::optional<
       boost::beast::http::request_parser<boost::beast::http::buffer_body>>

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -47,17 +48,33 @@ std::string loggable(const std::string& text) {
   return out;
 }
 
+// One I/O context a thread: a connection lives on one of them, taken in
+// turn, so that its steps never need a lock against each other; the
+// acceptor lives on the first.
 struct HttpServer::Impl {
-  net::io_context context;
-  tcp::acceptor acceptor{net::make_strand(context)};
-  net::steady_timer acceptPause{acceptor.get_executor()};
+  explicit Impl(uint32_t threads) : contexts(makeContexts(threads)) {}
+
+  static std::vector<std::unique_ptr<net::io_context>> makeContexts(
+      uint32_t threads) {
+    std::vector<std::unique_ptr<net::io_context>> made;
+    for (uint32_t i = 0; i < threads; ++i) {
+      made.push_back(std::make_unique<net::io_context>(1));
+    }
+    return made;
+  }
+
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  size_t nextContext = 0;  // the acceptor's only
+  tcp::acceptor acceptor{*contexts.front()};
+  net::steady_timer acceptPause{*contexts.front()};
   std::shared_ptr<http::ServerState> state =
       std::make_shared<http::ServerState>();
 
   void accept() {
+    net::io_context& context = *contexts[nextContext];
+    nextContext = (nextContext + 1) % contexts.size();
     acceptor.async_accept(
-        net::make_strand(context),
-        [this](error_code error, tcp::socket socket) {
+        context, [this](error_code error, tcp::socket socket) {
           if (!acceptor.is_open()) return;  // stopped
           if (error) {
             // Out of descriptors or memory: try again shortly rather than
@@ -97,7 +114,7 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(const HttpServerOptions& options, Handler handler)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>(std::max<uint32_t>(1, options.threads))) {
   impl_->state->options = options;
   impl_->state->handler = std::move(handler);
 }
@@ -106,7 +123,7 @@ HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& host, uint16_t port) {
   error_code failed;
-  tcp::resolver resolver(impl_->context);
+  tcp::resolver resolver(*impl_->contexts.front());
   auto found = resolver.resolve(host, std::to_string(port),
                                 tcp::resolver::passive, failed);
   if (failed || found.empty()) return -1;
@@ -132,14 +149,16 @@ void HttpServer::run() {
   {
     std::lock_guard<std::mutex> lock(impl_->state->mutex);
     if (impl_->state->stopping) return;
-    impl_->state->work.emplace(impl_->context.get_executor());
+    for (auto& context : impl_->contexts) {
+      impl_->state->work.push_back(net::make_work_guard(*context));
+    }
   }
   net::post(impl_->acceptor.get_executor(), [this] { impl_->accept(); });
   std::vector<std::thread> threads;
-  for (uint32_t i = 1; i < impl_->state->options.threads; ++i) {
-    threads.emplace_back([this] { impl_->context.run(); });
+  for (size_t i = 1; i < impl_->contexts.size(); ++i) {
+    threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
   }
-  impl_->context.run();
+  impl_->contexts.front()->run();
   for (std::thread& thread : threads) thread.join();
 }
 
@@ -155,7 +174,7 @@ void HttpServer::stop() {
       for (const auto& [key, connection] : impl_->state->open) {
         if (auto alive = connection.lock()) open.push_back(alive);
       }
-      if (impl_->state->open.empty()) impl_->state->work.reset();
+      if (impl_->state->open.empty()) impl_->state->work.clear();
     }
     for (const auto& connection : open) connection->stop();
   });
