@@ -4,6 +4,7 @@
 // that passes its integrity check.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <map>
@@ -90,6 +91,60 @@ TEST(Operation, SigtermAnswersTheRequestInFlightAndClosesTheDatabase) {
   std::unique_ptr<Store> store = openFolderStore(folder);
   ASSERT_TRUE(store);
   EXPECT_EQ(3, entriesPerMachine(*store)[machine(1)]);
+}
+
+// Posts wait for their commit without holding a thread: while another
+// process holds the database's write lock, a receiver with one thread
+// still answers /healthz at once; the posts are answered, 200 and stored,
+// only once the lock is let go and their commit is made.
+TEST(Operation, APostWaitingForItsCommitHoldsNoThread) {
+  TempFolder folder;
+  nlohmann::json config = baseConfig();
+  config["threads"] = 1;
+  PortalProcess portal(folder, config);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_open(folder.file("ruvoreviv-portal.db").c_str(), &db));
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  std::vector<int> posts;
+  for (unsigned n : {1u, 2u}) {
+    int socket = connectTo(portal.port());
+    ASSERT_GE(socket, 0);
+    std::string body = tableOf(n);
+    sendAll(socket,
+            target().insert(0, "POST ") +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kForm +
+                "\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+    posts.push_back(socket);
+  }
+  // Both read and queued by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int health = connectTo(portal.port(), 1);
+  ASSERT_GE(health, 0);
+  sendAll(health, "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(200, statusOf(receiveAnswer(health)));
+  close(health);
+  // Still waiting for the lock: no answer yet.
+  timeval brief = {0, 200 * 1000};
+  setsockopt(posts[0], SOL_SOCKET, SO_RCVTIMEO, &brief, sizeof brief);
+  EXPECT_EQ(0, statusOf(receiveAnswer(posts[0])));
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  timeval patient = {10, 0};
+  for (int socket : posts) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    std::string answer = receiveAnswer(socket);
+    EXPECT_EQ(200, statusOf(answer)) << answer.substr(0, 300);
+    close(socket);
+  }
+  portal.stop(SIGTERM);
+  std::unique_ptr<Store> store = openFolderStore(folder);
+  ASSERT_TRUE(store);
+  std::map<std::string, int> stored = entriesPerMachine(*store);
+  EXPECT_EQ(3, stored[machine(1)]);
+  EXPECT_EQ(3, stored[machine(2)]);
 }
 
 // A body over the bound is read to its end and dropped, whether its length
