@@ -44,6 +44,11 @@ std::vector<Route> routesOf(const PortalConfig& config) {
           {"POST", game.postPath, Page::Post, Limiter::Posts, false});
     }
   }
+  for (Route& route : routes) {
+    for (std::string_view segment : segments(route.pattern)) {
+      route.segments.emplace_back(segment);
+    }
+  }
   return routes;
 }
 
@@ -61,7 +66,7 @@ RouteMatch matchRoute(const std::vector<Route>& routes, std::string_view path,
   if (path.empty() || path[0] != '/') return found;
   std::vector<std::string_view> given = segments(path);
   for (const Route& route : routes) {
-    std::vector<std::string_view> wanted = segments(route.pattern);
+    const std::vector<std::string>& wanted = route.segments;
     RouteMatch match;
     match.route = &route;
     for (size_t i = 0; i < wanted.size() && match.route; ++i) {

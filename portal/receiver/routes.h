@@ -30,7 +30,8 @@ struct Route {
   std::string pattern;
   Page page;
   Limiter limiter;
-  bool json;  // its refusals are JSON
+  bool json;                               // its refusals are JSON
+  std::vector<std::string> segments = {};  // of pattern, made by routesOf
 };
 
 // The receiver's own routes and the configuration's: its redirect path and
