@@ -35,6 +35,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -426,23 +427,38 @@ long residentKb() {
 }
 
 // Idle connections held by the side's server, before any load: how many it
-// took, and the resident memory they cost (the clients' sockets cost the
-// kernel's memory, not this process's). Each costs this process two
-// descriptors, one a side.
+// took, and the resident memory they cost it. The clients are a child
+// process's, so that this process holds only the server's descriptors.
 void measureIdle(Side& side, int count) {
   rlimit files;
   if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
-    count = std::min<long>(count, (files.rlim_cur - 1000) / 2);
+    count = std::min<long>(count, files.rlim_cur - 1000);
   }
   long before = residentKb();
-  std::vector<int> sockets;
-  for (int i = 0; i < count; ++i) {
-    int socket = connectTo(side.ports[0]);
-    if (socket < 0) break;
-    sockets.push_back(socket);
+  int report[2], hold[2];
+  if (pipe(report) || pipe(hold)) return;
+  std::vector<int> sockets(count, -1);  // made before the fork
+  pid_t child = fork();
+  if (child == 0) {
+    // Only system calls here: the parent's other threads are gone.
+    close(hold[1]);
+    close(report[0]);
+    int held = 0;
+    while (held < count && (sockets[held] = connectTo(side.ports[0])) >= 0) {
+      ++held;
+    }
+    ssize_t ignored = write(report[1], &held, sizeof held);
+    char end;
+    ignored = read(hold[0], &end, 1);  // until the parent closes it
+    (void)ignored;
+    _exit(0);
   }
+  close(report[1]);
+  close(hold[0]);
+  int held = 0;
+  if (read(report[0], &held, sizeof held) != sizeof held) held = 0;
   // The server has taken them all once it answers one more.
   int probe = connectTo(side.ports[0]);
   std::string buffer;
@@ -453,12 +469,14 @@ void measureIdle(Side& side, int count) {
                                     &buffer);
   long after = residentKb();
   printf(
-      "%zu idle connections held (a request beside them answered %d): "
+      "%d idle connections held (a request beside them answered %d): "
       "%+.1f MB resident, %.1f kB each (goal: 10,000 in less than 100 MB)\n",
-      sockets.size(), status, (after - before) / 1024.0,
-      sockets.empty() ? 0.0 : double(after - before) / sockets.size());
+      held, status, (after - before) / 1024.0,
+      held > 0 ? double(after - before) / held : 0.0);
   if (probe >= 0) close(probe);
-  for (int socket : sockets) close(socket);
+  close(hold[1]);
+  close(report[0]);
+  waitpid(child, nullptr, 0);
 }
 
 }  // namespace
