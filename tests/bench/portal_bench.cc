@@ -6,12 +6,12 @@
 // another side each round. Keep-alive connections on loopback post
 // distinct signed bodies (tables of 1 and of 10 entries from distinct
 // machines), one post after the other each; the floor takes the same
-// bodies; the two receivers take half the connections each. For each count
-// of connections (1, 8, 64, 256) and of entries it prints posts per
-// second, p50, p99 and the slowest post, and the ratio to the floor.
-// First it holds 10,000 idle connections and prints what they cost in
-// resident memory. It asserts nothing; its length is bounded
-// by --seconds and --rounds.
+// bodies; each of the two receivers gets as many connections as the one.
+// For each count of connections (1, 8, 64, 256) and of entries it prints
+// posts per second, p50, p99 and the slowest post, and the ratio to the
+// floor. First it holds 10,000 idle connections and prints what they cost
+// in resident memory. It asserts nothing; its length is bounded by
+// --seconds and --rounds.
 //
 // The server threads (and the stores' committers) run on the first
 // --server-cores usable cores, a second receiver on the next as many, the
@@ -573,11 +573,13 @@ int main(int argc, char** argv) {
       for (int r = 0; r < options.rounds; ++r) {
         for (size_t s = 0; s < sides.size(); ++s) {
           Side& side = *sides[(r + s) % sides.size()];
-          round(side, options, placement, connections, entries, next);
+          // Each receiver of the side with that many connections.
+          int all = connections * static_cast<int>(side.servers.size());
+          round(side, options, placement, all, entries, next);
         }
       }
-      printf("  %d keep-alive connections, %d %s a post:\n", connections,
-             entries, entries == 1 ? "entry" : "entries");
+      printf("  %d keep-alive connections a receiver, %d %s a post:\n",
+             connections, entries, entries == 1 ? "entry" : "entries");
       for (Side* side : sides) report(*side, floor.figures);
       if (onPostgresql) {
         printf("    two receivers / one: %.2f\n",
