@@ -9,16 +9,12 @@
 #include <set>
 #include <sstream>
 
+#include "portal/receiver/routes.h"
+
 namespace ruvoreviv::portal {
 namespace {
 
 using nlohmann::json;
-
-// The paths the receiver answers itself; no game may post there.
-bool reservedPath(const std::string& path) {
-  return path == "/healthz" || path.rfind("/games/", 0) == 0 ||
-         path == "/games" || path.rfind("/api/", 0) == 0;
-}
 
 // Walks the document, remembering where it is, and keeps the first error.
 class Reader {
@@ -120,6 +116,38 @@ class Reader {
              }}});
   }
 
+  void httpLimits(const json& value, const std::string& where,
+                  HttpLimits* out) {
+    struct Limit {
+      const char* name;
+      uint32_t HttpLimits::*field;
+      double least;
+      double most;
+    };
+    static const Limit kLimits[] = {
+        {"maxConnections", &HttpLimits::maxConnections, 1, 1e7},
+        {"maxConnectionsPerAddress", &HttpLimits::maxConnectionsPerAddress, 1,
+         1e7},
+        {"listenBacklog", &HttpLimits::listenBacklog, 1024, 1e6},
+        {"maxRequestLineBytes", &HttpLimits::maxRequestLineBytes, 256, 1 << 20},
+        {"maxHeaderBytes", &HttpLimits::maxHeaderBytes, 1024, 1 << 20},
+        {"maxHeaders", &HttpLimits::maxHeaders, 8, 10000},
+        {"headerTimeoutMs", &HttpLimits::headerTimeoutMs, 100, 600000},
+        {"bodyTimeoutMs", &HttpLimits::bodyTimeoutMs, 100, 600000},
+        {"idleTimeoutMs", &HttpLimits::idleTimeoutMs, 100, 3600000},
+        {"writeTimeoutMs", &HttpLimits::writeTimeoutMs, 100, 600000},
+    };
+    std::map<std::string, std::function<void(const json&, const std::string&)>>
+        keys;
+    for (const Limit& limit : kLimits) {
+      keys[limit.name] = [this, limit, out](const json& v,
+                                            const std::string& w) {
+        number(v, w, &(out->*limit.field), limit.least, limit.most);
+      };
+    }
+    object(value, where, keys);
+  }
+
   void levels(const json& value, const std::string& where,
               std::vector<LevelConfig>* out) {
     if (!value.is_array()) {
@@ -183,7 +211,7 @@ class Reader {
                  fail(w,
                       "must be a path from the portal's root, such as "
                       "\"/vovora/post.php\"");
-               } else if (reservedPath(path)) {
+               } else if (isReservedPath(path)) {
                  fail(w, "is one of the receiver's own pages");
                }
              }},
@@ -317,6 +345,10 @@ bool parseConfig(const std::string& text, const std::string& folder,
         [&](const json& v, const std::string& w) {
           reader.number(v, w, &config->threads, 1, 256);
         }},
+       {"http",
+        [&](const json& v, const std::string& w) {
+          reader.httpLimits(v, w, &config->http);
+        }},
        {"trustedProxies",
         [&](const json& v, const std::string& w) {
           if (!v.is_array()) {
@@ -345,7 +377,7 @@ bool parseConfig(const std::string& text, const std::string& folder,
         [&](const json& v, const std::string& w) {
           reader.text(v, w, &config->redirectPath);
           if (!reader.failed() && (config->redirectPath[0] != '/' ||
-                                   reservedPath(config->redirectPath))) {
+                                   isReservedPath(config->redirectPath))) {
             reader.fail(w,
                         "must be a path from the portal's root that is "
                         "not one of the receiver's own pages");

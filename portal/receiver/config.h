@@ -48,11 +48,32 @@ struct RateLimit {
   uint32_t burst = 0;
 };
 
+// What one client may take of the HTTP layer: connections, the size of a
+// request's head, and the time each part of an exchange may last. Every
+// limit has a default that is safe on the open internet.
+struct HttpLimits {
+  uint32_t maxConnections = 20000;  // open at once, in all
+  // Open at once from one peer address; the trusted proxies have none.
+  uint32_t maxConnectionsPerAddress = 256;
+  uint32_t listenBacklog = 4096;        // connections waiting to be accepted
+  uint32_t maxRequestLineBytes = 8192;  // the method, target and version
+  uint32_t maxHeaderBytes = 16384;      // the request line and headers
+  uint32_t maxHeaders = 64;             // header fields
+  // From a request's first byte to the end of its headers.
+  uint32_t headerTimeoutMs = 10000;
+  uint32_t bodyTimeoutMs = 10000;   // from the end of the headers
+  uint32_t idleTimeoutMs = 5000;    // a keep-alive connection between requests
+  uint32_t writeTimeoutMs = 10000;  // writing one answer
+};
+
 struct PortalConfig {
   std::string host = "127.0.0.1";
   uint16_t port = 8080;  // 0: any free port (the log says which)
   std::string database;  // "sqlite:/absolute/file" once loaded
-  uint32_t threads = 8;  // requests served at once
+  // Threads that serve the connections (any number of them) and check the
+  // posts; the database's commits run on threads of their own.
+  uint32_t threads = 4;
+  HttpLimits http;
   std::vector<std::string> trustedProxies;  // peer addresses, exactly
   RateLimit perAddress = {60, 20};
   RateLimit perMachine = {12, 6};

@@ -1,139 +1,32 @@
 #include "portal/receiver/http_server.h"
 
-#include <dirent.h>
-#include <httplib.h>
-#include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
-#include "portal/receiver/answers.h"
-#include "portal/receiver/clock.h"
+#include "portal/receiver/http_connection.h"
 
 namespace ruvoreviv::portal {
 namespace {
 
-// Requests on one connection before the server closes it; high enough
-// that a portal's web server keeps its connections.
-constexpr size_t kKeepAliveRequests = 10000;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using boost::system::error_code;
 
-// When the request being served on this thread was read; set as routing
-// starts, read by the log line.
-thread_local std::chrono::steady_clock::time_point requestStart;
-// The Content-Type of a multipart request, which routing hides from the
-// library: it would parse the body as multipart, and stop reading it where
-// that fails. The receiver takes no multipart body; it reads it as bytes
-// and refuses it by its type.
-thread_local std::string multipartType;
+// How long accepting pauses when the process is out of file descriptors.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
-std::string lastHeader(const httplib::Request& request, const char* name) {
-  size_t count = request.get_header_value_count(name);
-  return count == 0 ? "" : request.get_header_value(name, count - 1);
-}
-
-HttpRequest toRequest(const httplib::Request& from) {
-  HttpRequest request;
-  request.method = from.method;
-  request.path = from.path;
-  size_t question = from.target.find('?');
-  if (question != std::string::npos) {
-    request.query = from.target.substr(question + 1);
-  }
-  request.contentType =
-      multipartType.empty() ? lastHeader(from, "Content-Type") : multipartType;
-  request.forwardedFor = lastHeader(from, "X-Forwarded-For");
-  request.peer = from.remote_addr;
-  return request;
-}
-
-void answer(const HttpResponse& from, httplib::Response& to) {
-  to.status = from.status;
-  for (const auto& [name, value] : from.headers) to.set_header(name, value);
-  to.set_content(from.body, from.contentType.c_str());
-}
-
-// The socket of the connection a request came on, found by its two
-// addresses (the library does not hand it to handlers); -1 if none.
-int connectionSocket(const httplib::Request& request) {
-  DIR* folder = opendir("/proc/self/fd");
-  if (!folder) return -1;
-  int found = -1;
-  while (dirent* entry = readdir(folder)) {
-    int fd = atoi(entry->d_name);
-    sockaddr_storage peer, local;
-    socklen_t peerSize = sizeof peer, localSize = sizeof local;
-    char host[NI_MAXHOST], peerPort[NI_MAXSERV], localPort[NI_MAXSERV];
-    if (fd < 0 ||
-        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) ||
-        getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerSize, host,
-                    sizeof host, peerPort, sizeof peerPort,
-                    NI_NUMERICHOST | NI_NUMERICSERV) ||
-        getnameinfo(reinterpret_cast<sockaddr*>(&local), localSize, nullptr, 0,
-                    localPort, sizeof localPort, NI_NUMERICSERV)) {
-      continue;
-    }
-    if (request.remote_addr == host &&
-        std::to_string(request.remote_port) == peerPort &&
-        std::to_string(request.local_port) == localPort) {
-      found = fd;
-      break;
-    }
-  }
-  closedir(folder);
-  return found;
-}
-
-// Reads the body through the library's reader, keeping at most the bound.
-// A larger body is still read to its end and dropped: the library keeps the
-// connection open after the answer, and what was left unread would be
-// taken for the next request (a request smuggled past a proxy that shares
-// its connections). The library skips a body announced larger than its
-// payload bound itself; a chunked one is dropped here. A body whose reading
-// failed (a broken chunk, a multipart body, which the library insists on
-// parsing unless it is told otherwise at routing) leaves the connection at
-// an unknown place: its reading side is shut, so that the library ends it
-// after the answer.
-void readBody(const httplib::Request& from, const httplib::ContentReader& read,
-              HttpRequest* request) {
-  auto keep = [request](const char* data, size_t size) {
-    if (request->body.size() + size > kMaxBodyBytes) {
-      request->bodyTooLarge = true;
-      request->body.clear();
-    }
-    if (!request->bodyTooLarge) request->body.append(data, size);
-    return true;
-  };
-  if (read(keep)) return;
-  request->body.clear();
-  std::string length = from.get_header_value("Content-Length");
-  bool digits = !length.empty() && length.size() <= 12 &&
-                length.find_first_not_of("0123456789") == std::string::npos;
-  if (digits && std::stoull(length) > kMaxBodyBytes) {
-    request->bodyTooLarge = true;  // skipped whole by the library
-    return;
-  }
-  request->bodyBroken = true;
-  int socket = connectionSocket(from);
-  if (socket >= 0) shutdown(socket, SHUT_RD);
-}
-
-void logRequest(const httplib::Request& request,
-                const httplib::Response& response) {
-  double ms = std::chrono::duration<double, std::milli>(
-                  std::chrono::steady_clock::now() - requestStart)
-                  .count();
-  // Method and path only: the query and the body (Data1) stay out.
-  fprintf(stderr, "%s %s %s %d %.3f ms\n", isoTime(systemNowMs()).c_str(),
-          loggable(request.method).c_str(), loggable(request.path).c_str(),
-          response.status, ms);
-}
+// The answer to a connection over a limit, written without waiting: it
+// is short enough for any socket buffer.
+constexpr char kTooManyConnections[] =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\n"
+    "Retry-After: 5\r\nContent-Length: 0\r\n\r\n";
 
 }  // namespace
 
@@ -155,77 +48,137 @@ std::string loggable(const std::string& text) {
   return out;
 }
 
+// One I/O context a thread: a connection lives on one of them, taken in
+// turn, so that its steps never need a lock against each other; the
+// acceptor lives on the first.
 struct HttpServer::Impl {
-  httplib::Server server;
+  explicit Impl(uint32_t threads) : contexts(makeContexts(threads)) {}
+
+  static std::vector<std::unique_ptr<net::io_context>> makeContexts(
+      uint32_t threads) {
+    std::vector<std::unique_ptr<net::io_context>> made;
+    for (uint32_t i = 0; i < threads; ++i) {
+      made.push_back(std::make_unique<net::io_context>(1));
+    }
+    return made;
+  }
+
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  size_t nextContext = 0;  // the acceptor's only
+  tcp::acceptor acceptor{*contexts.front()};
+  net::steady_timer acceptPause{*contexts.front()};
+  std::shared_ptr<http::ServerState> state =
+      std::make_shared<http::ServerState>();
+
+  void accept() {
+    net::io_context& context = *contexts[nextContext];
+    nextContext = (nextContext + 1) % contexts.size();
+    acceptor.async_accept(
+        context, [this](error_code error, tcp::socket socket) {
+          if (!acceptor.is_open()) return;  // stopped
+          if (error) {
+            // Out of descriptors or memory: try again shortly rather than
+            // spin.
+            acceptPause.expires_after(kAcceptPause);
+            acceptPause.async_wait([this](error_code) { accept(); });
+            return;
+          }
+          admit(std::move(socket));
+          accept();
+        });
+  }
+
+  void admit(tcp::socket socket) {
+    error_code failed;
+    tcp::endpoint peer = socket.remote_endpoint(failed);
+    if (failed) return;
+    std::string address = peer.address().to_string();
+    // Without it a keep-alive answer waits for the client's delayed ACK.
+    socket.set_option(tcp::no_delay(true), failed);
+    if (!state->admit(address)) {
+      socket.non_blocking(true, failed);
+      socket.send(
+          net::buffer(kTooManyConnections, sizeof kTooManyConnections - 1), 0,
+          failed);
+      socket.close(failed);
+      return;
+    }
+    auto connection =
+        std::make_shared<http::Connection>(std::move(socket), state, address);
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->open.emplace(connection.get(), connection);
+    }
+    connection->start();
+  }
 };
 
-HttpServer::HttpServer(uint32_t threads, Handler handler, bool log)
-    : impl_(std::make_unique<Impl>()) {
-  httplib::Server& server = impl_->server;
-  server.new_task_queue = [threads] {
-    return new httplib::ThreadPool(threads);
-  };
-  // Without it a keep-alive answer waits for the client's delayed ACK.
-  server.set_tcp_nodelay(true);
-  // The library's default shares the port with any other listener of the
-  // same user (SO_REUSEPORT), so a second receiver would start silently and
-  // take half the connections; a restart only needs SO_REUSEADDR.
-  server.set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  server.set_keep_alive_max_count(kKeepAliveRequests);
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_pre_routing_handler(
-      [](const httplib::Request& from, httplib::Response&) {
-        requestStart = std::chrono::steady_clock::now();
-        multipartType.clear();
-        if (from.is_multipart_form_data()) {
-          // The library's own request object, not made const by it.
-          httplib::Request& request = const_cast<httplib::Request&>(from);
-          multipartType = request.get_header_value("Content-Type");
-          request.headers.erase("Content-Type");
-          request.headers.emplace("Content-Type", "application/octet-stream");
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-      });
-  auto plain = [handler](const httplib::Request& from, httplib::Response& to) {
-    answer(handler(toRequest(from)), to);
-  };
-  auto withBody = [handler](const httplib::Request& from, httplib::Response& to,
-                            const httplib::ContentReader& read) {
-    HttpRequest request = toRequest(from);
-    readBody(from, read, &request);
-    answer(handler(request), to);
-  };
-  server.Get(".*", plain);
-  server.Options(".*", plain);
-  server.Post(".*", withBody);
-  server.Put(".*", withBody);
-  server.Patch(".*", withBody);
-  server.Delete(".*", withBody);
-  // What the library refuses before a handler runs gets a page too.
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& to) {
-        if (!to.body.empty()) {
-          return httplib::Server::HandlerResponse::Unhandled;
-        }
-        answer(refusal(to.status, "The request was not understood."), to);
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  if (log) server.set_logger(logRequest);
+HttpServer::HttpServer(const HttpServerOptions& options, Handler handler)
+    : impl_(std::make_unique<Impl>(std::max<uint32_t>(1, options.threads))) {
+  impl_->state->options = options;
+  impl_->state->handler = std::move(handler);
 }
 
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& host, uint16_t port) {
-  if (port == 0) return impl_->server.bind_to_any_port(host);
-  return impl_->server.bind_to_port(host, port) ? port : -1;
+  error_code failed;
+  tcp::resolver resolver(*impl_->contexts.front());
+  auto found = resolver.resolve(host, std::to_string(port),
+                                tcp::resolver::passive, failed);
+  if (failed || found.empty()) return -1;
+  tcp::endpoint endpoint = found.begin()->endpoint();
+  tcp::acceptor& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), failed);
+  // SO_REUSEADDR only, for a restart; never SO_REUSEPORT, with which a
+  // second receiver would start silently and take half the connections.
+  if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
+  if (!failed) acceptor.bind(endpoint, failed);
+  if (!failed) {
+    acceptor.listen(
+        static_cast<int>(impl_->state->options.limits.listenBacklog), failed);
+  }
+  if (failed) {
+    acceptor.close(failed);
+    return -1;
+  }
+  return acceptor.local_endpoint().port();
 }
 
-void HttpServer::run() { impl_->server.listen_after_bind(); }
+void HttpServer::run() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->state->mutex);
+    if (impl_->state->stopping) return;
+    for (auto& context : impl_->contexts) {
+      impl_->state->work.push_back(net::make_work_guard(*context));
+    }
+  }
+  net::post(impl_->acceptor.get_executor(), [this] { impl_->accept(); });
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < impl_->contexts.size(); ++i) {
+    threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
+  }
+  impl_->contexts.front()->run();
+  for (std::thread& thread : threads) thread.join();
+}
 
-void HttpServer::stop() { impl_->server.stop(); }
+void HttpServer::stop() {
+  net::post(impl_->acceptor.get_executor(), [this] {
+    error_code ignored;
+    impl_->acceptor.close(ignored);
+    impl_->acceptPause.cancel();
+    std::vector<std::shared_ptr<http::Connection>> open;
+    {
+      std::lock_guard<std::mutex> lock(impl_->state->mutex);
+      impl_->state->stopping = true;
+      for (const auto& [key, connection] : impl_->state->open) {
+        if (auto alive = connection.lock()) open.push_back(alive);
+      }
+      if (impl_->state->open.empty()) impl_->state->work.clear();
+    }
+    for (const auto& connection : open) connection->stop();
+  });
+}
 
 bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
   // The stop signals go to one waiting thread, never to a worker in the
@@ -235,11 +188,23 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Each connection is a descriptor: as many as the system lets this user
+  // have, not the shell's customary 1,024.
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+      files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
-  HttpServer server(
-      config.threads,
-      [&portal](const HttpRequest& request) { return portal.handle(request); },
-      true);
+  HttpServerOptions options;
+  options.threads = config.threads;
+  options.limits = config.http;
+  options.unlimitedPeers = config.trustedProxies;
+  options.log = true;
+  HttpServer server(options, [&portal](HttpRequest request, Respond respond) {
+    portal.handle(request, std::move(respond));
+  });
   int port = server.bind(config.host, config.port);
   if (port <= 0) {
     *error =

@@ -1,7 +1,10 @@
-// The receiver on the network: cpp-httplib's server in front of a request
-// handler, with the body bounded, TCP_NODELAY on its connections, one log
-// line per request on stderr, and a stop that lets the requests in flight
-// finish.
+// The receiver on the network: an event-driven HTTP/1.1 server on
+// Boost.Beast and Asio. A few threads serve any number of connections;
+// each connection is held to the limits of HttpLimits (its head's size,
+// the time of each part of an exchange, connections in all and per
+// address), answers pipelined requests in order, and waits for a post's
+// commit without holding a thread. One log line per request on stderr;
+// a stop that lets the requests in flight finish.
 #pragma once
 
 #include <stdint.h>
@@ -9,18 +12,28 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "portal/receiver/config.h"
 #include "portal/receiver/portal.h"
 
 namespace ruvoreviv::portal {
 
+struct HttpServerOptions {
+  uint32_t threads = 4;
+  HttpLimits limits;
+  // Peers without a per-address connection limit: the web servers in front.
+  std::vector<std::string> unlimitedPeers;
+  bool log = false;  // one line per request on stderr
+};
+
 class HttpServer {
  public:
-  using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  // Called on a serving thread; answers through respond, at once or later
+  // from any thread.
+  using Handler = std::function<void(HttpRequest request, Respond respond)>;
 
-  // threads: requests served at once (each keep-alive connection holds
-  // one while it is open). log: one line per request on stderr.
-  HttpServer(uint32_t threads, Handler handler, bool log);
+  HttpServer(const HttpServerOptions& options, Handler handler);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <future>
 
 #include "portal/receiver/answers.h"
 #include "portal/receiver/form.h"
@@ -13,33 +14,18 @@ namespace {
 
 constexpr size_t kMaxEventBytes = 64;
 
-std::vector<std::string_view> splitPath(std::string_view path) {
-  std::vector<std::string_view> segments;
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    segments.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return segments;
-}
-
-bool readLevel(std::string_view text, uint32_t* level) {
-  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return false;
-  *level = static_cast<uint32_t>(text[0] - '0');
-  return true;
-}
-
-HttpResponse methodNotAllowed(const char* allowed) {
+HttpResponse methodNotAllowed(const Route& route) {
+  std::string reason =
+      std::string("This address takes ") + route.method + " only.";
   HttpResponse response =
-      refusal(405, std::string("This address takes ") + allowed + " only.");
-  response.headers.emplace_back("Allow", allowed);
+      route.json ? jsonRefusal(405, reason) : refusal(405, reason);
+  response.headers.emplace_back("Allow", route.method);
   return response;
 }
 
-bool isGet(const HttpRequest& request) {
-  return request.method == "GET" || request.method == "HEAD";
+bool takesMethod(const Route& route, const std::string& method) {
+  return method == route.method ||
+         (method == "HEAD" && std::string_view(route.method) == "GET");
 }
 
 // A path on this portal, and nothing a browser could read as another host:
@@ -81,6 +67,7 @@ Portal::Portal(const PortalConfig& config, Store& store, Clock clock)
     : config_(config),
       store_(store),
       clock_(std::move(clock)),
+      routes_(routesOf(config)),
       addressLimiter_(config.perAddress),
       machineLimiter_(config.perMachine),
       redirectLimiter_(config.perAddress) {}
@@ -101,53 +88,70 @@ std::string Portal::clientAddress(const HttpRequest& request) const {
   return last.empty() ? request.peer : std::string(last);
 }
 
-HttpResponse Portal::handle(const HttpRequest& request) {
-  const std::string& path = request.path;
-  if (path == "/healthz") {
-    if (!isGet(request)) return methodNotAllowed("GET");
-    int version = 0;
-    StoreStatus status = store_.schemaVersion(&version);
-    if (!status.ok()) return storeRefusal(status, false);
-    HttpResponse response;
-    response.contentType = "text/plain; charset=utf-8";
-    response.body = "ok\n";
-    return response;
+void Portal::handle(const HttpRequest& request, Respond respond) {
+  RouteMatch match = matchRoute(routes_, request.path, config_);
+  if (!match.route) {
+    std::string reason = match.unknownGame ? "No such game." : "No such page.";
+    bool json = match.nearest && match.nearest->json;
+    respond(json ? jsonRefusal(404, reason) : refusal(404, reason));
+    return;
   }
-  if (path == config_.redirectPath) {
-    if (!isGet(request)) return methodNotAllowed("GET");
-    return redirect(request);
+  const Route& route = *match.route;
+  if (!takesMethod(route, request.method)) {
+    respond(methodNotAllowed(route));
+    return;
   }
-  bool api = path.rfind("/api/v1/games/", 0) == 0;
-  if (api || path.rfind("/games/", 0) == 0) {
-    std::vector<std::string_view> segments = splitPath(path);
-    size_t first = api ? 2 : 0;  // the index of "games"
-    const GameConfig* game = segments.size() > first + 1
-                                 ? config_.findGame(segments[first + 1])
-                                 : nullptr;
-    size_t rest = segments.size() - first - 2;
-    uint32_t level = 0;
-    bool page =
-        game && !api && (rest == 0 || (rest == 1 && segments.back().empty()));
-    bool board =
-        game && rest >= 2 && segments[first + 2] == "levels" &&
-        readLevel(segments[first + 3], &level) &&
-        (api ? rest == 3 && segments[first + 4] == "scores" : rest == 2);
-    if (!page && !board) {
-      std::string reason = game ? "No such page." : "No such game.";
-      return api ? jsonRefusal(404, reason) : refusal(404, reason);
-    }
-    if (!isGet(request)) return methodNotAllowed("GET");
-    return page ? gamePage(*game) : levelPage(*game, level, request, api);
+  int64_t now = clock_();
+  RateLimiter* limiter = route.limiter == Limiter::Posts ? &addressLimiter_
+                         : route.limiter == Limiter::Redirects
+                             ? &redirectLimiter_
+                             : nullptr;
+  int retryAfter = 0;
+  bool withinLimit =
+      !limiter || limiter->take(clientAddress(request), now, &retryAfter);
+  switch (route.page) {
+    case Page::Health:
+      return respond(health());
+    case Page::Game:
+      return respond(gamePage(*match.game));
+    case Page::Level:
+    case Page::ScoresApi:
+      return respond(levelPage(*match.game, match.level, request,
+                               route.page == Page::ScoresApi));
+    case Page::Redirect:
+      return respond(redirect(request, withinLimit));
+    case Page::Post:
+      if (!withinLimit) {
+        return respond(retryLater(
+            refusal(429, "Too many posts from this address; try again later."),
+            retryAfter));
+      }
+      return post(request, now, std::move(respond));
   }
-  for (const GameConfig& game : config_.games) {
-    if (game.postPath != path) continue;
-    if (request.method != "POST") return methodNotAllowed("POST");
-    return post(request, clock_());
-  }
-  return refusal(404, "No such page.");
 }
 
-HttpResponse Portal::redirect(const HttpRequest& request) {
+HttpResponse Portal::handle(const HttpRequest& request) {
+  // Shared, so that the promise outlives its set_value on the store's
+  // thread even after the waiter here has returned.
+  auto answered = std::make_shared<std::promise<HttpResponse>>();
+  std::future<HttpResponse> answer = answered->get_future();
+  handle(request, [answered](HttpResponse response) {
+    answered->set_value(std::move(response));
+  });
+  return answer.get();
+}
+
+HttpResponse Portal::health() {
+  int version = 0;
+  StoreStatus status = store_.schemaVersion(&version);
+  if (!status.ok()) return storeRefusal(status, false);
+  HttpResponse response;
+  response.contentType = "text/plain; charset=utf-8";
+  response.body = "ok\n";
+  return response;
+}
+
+HttpResponse Portal::redirect(const HttpRequest& request, bool withinLimit) {
   FormFields query;
   std::string error;
   const GameConfig* game = nullptr;
@@ -165,21 +169,19 @@ HttpResponse Portal::redirect(const HttpRequest& request) {
     if (game) target = "/games/" + encodePathSegment(game->name);
     if (go && isLocalPath(*go)) target = locationText(*go);
     // Only the links of known games are counted, with bounded values and
-    // within the address's rate limit, so that made-up links cannot grow
-    // the table; the player is sent on in any case.
+    // within the address's redirect limit (its own, apart from the
+    // posts'), so that made-up links cannot grow the table; the player
+    // is sent on in any case.
     std::string event = event2 ? *event2 : "";
     std::string distribution = mark ? *mark : "";
-    if (game && event.size() <= kMaxEventBytes &&
+    if (withinLimit && game && event.size() <= kMaxEventBytes &&
         distribution.size() <= kMaxMarkBytes) {
-      int retryAfter = 0;
-      if (addressLimiter_.take(clientAddress(request), clock_(), &retryAfter)) {
-        StoreStatus counted =
-            store_.countRedirect(game->name, distribution, event);
-        // A lost count must not keep the player from the leaderboard.
-        if (!counted.ok()) {
-          fprintf(stderr, "ruvoreviv-portal: database: %s\n",
-                  counted.message.c_str());
-        }
+      StoreStatus stored =
+          store_.countRedirect(game->name, distribution, event);
+      // A lost count must not keep the player from the leaderboard.
+      if (!stored.ok()) {
+        fprintf(stderr, "ruvoreviv-portal: database: %s\n",
+                stored.message.c_str());
       }
     }
   }

@@ -1,8 +1,9 @@
 // The receiver's requests and answers, apart from any HTTP library: the
 // post of a game's send page, the leaderboards as pages and JSON, the
-// pages' redirect link and the health check. Every request field is
-// outside input. The server (http_server.h) turns its library's requests
-// into HttpRequest; the tests and the fuzz target call handle() directly.
+// pages' redirect link and the health check, routed by the table of
+// routes.h. Every request field is outside input. The server
+// (http_server.h) turns the requests it reads into HttpRequest; the tests
+// and the fuzz target call handle() directly.
 #pragma once
 
 #include <stdint.h>
@@ -14,6 +15,7 @@
 
 #include "portal/receiver/config.h"
 #include "portal/receiver/rate_limiter.h"
+#include "portal/receiver/routes.h"
 #include "portal/store/store.h"
 
 namespace ruvoreviv::portal {
@@ -32,7 +34,6 @@ struct HttpRequest {
   std::string peer;          // the address of the direct peer
   std::string body;
   bool bodyTooLarge = false;  // more than kMaxBodyBytes were sent
-  bool bodyBroken = false;    // the body, or its encoding, broke off
 };
 
 struct HttpResponse {
@@ -42,17 +43,25 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// Takes a request's answer, once; from any thread.
+using Respond = std::function<void(HttpResponse)>;
+
 class Portal {
  public:
   using Clock = std::function<int64_t()>;  // milliseconds since 1970, UTC
 
   Portal(const PortalConfig& config, Store& store, Clock clock);
 
+  // Answers at once, except a post, which is answered from the store's
+  // thread once the commit that holds it has been made.
+  void handle(const HttpRequest& request, Respond respond);
+  // The same, waiting for the answer.
   HttpResponse handle(const HttpRequest& request);
 
  private:
-  HttpResponse post(const HttpRequest& request, int64_t now);
-  HttpResponse redirect(const HttpRequest& request);
+  void post(const HttpRequest& request, int64_t now, Respond respond);
+  HttpResponse redirect(const HttpRequest& request, bool withinLimit);
+  HttpResponse health();
   HttpResponse gamePage(const GameConfig& game);
   HttpResponse levelPage(const GameConfig& game, uint32_t level,
                          const HttpRequest& request, bool json);
@@ -63,6 +72,7 @@ class Portal {
   const PortalConfig& config_;
   Store& store_;
   Clock clock_;
+  const std::vector<Route> routes_;
   RateLimiter addressLimiter_;
   RateLimiter machineLimiter_;
   // The redirect link's own, so that following it costs no post.

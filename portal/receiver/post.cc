@@ -1,6 +1,7 @@
 // The post of a game's send page: checked in the order of the cheapest
-// refusal first, stored in one durable commit, answered with a page for the
-// player.
+// refusal first on the thread that read it, queued for the store's next
+// durable commit, answered with a page for the player once that commit is
+// made.
 #include <algorithm>
 #include <set>
 
@@ -77,70 +78,67 @@ std::string answerPage(const GameConfig& game,
 
 }  // namespace
 
-HttpResponse Portal::post(const HttpRequest& request, int64_t now) {
+void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
   if (request.bodyTooLarge) {
-    return refusal(413, "The body is larger than " +
-                            std::to_string(kMaxBodyBytes / 1024) + " KiB.");
+    return respond(refusal(413, "The body is larger than " +
+                                    std::to_string(kMaxBodyBytes / 1024) +
+                                    " KiB."));
   }
   if (!isFormType(request.contentType)) {
-    return refusal(415, "The body must be application/x-www-form-urlencoded.");
-  }
-  if (request.bodyBroken) return refusal(400, "The body broke off.");
-  int retryAfter = 0;
-  if (!addressLimiter_.take(clientAddress(request), now, &retryAfter)) {
-    return retryLater(
-        refusal(429, "Too many posts from this address; try again later."),
-        retryAfter);
+    return respond(
+        refusal(415, "The body must be application/x-www-form-urlencoded."));
   }
   FormFields query;
   std::string error;
   if (!query.parse(request.query, &error)) {
-    return refusal(400, "The query holds " + error + ".");
+    return respond(refusal(400, "The query holds " + error + "."));
   }
   const std::string* event1 = query.find("event1");
   const std::string* event2 = query.find("event2");
   const std::string* mark = query.find("kvp");
   constexpr std::string_view kGamePrefix = "vovora_";
   if (!event1 || event1->compare(0, kGamePrefix.size(), kGamePrefix) != 0) {
-    return refusal(400, "The query has no event1=vovora_<game>.");
+    return respond(refusal(400, "The query has no event1=vovora_<game>."));
   }
   const GameConfig* game =
       config_.findGame(std::string_view(*event1).substr(kGamePrefix.size()));
   if (!game || game->postPath != request.path) {
-    return refusal(404, "No such game posts here.");
+    return respond(refusal(404, "No such game posts here."));
   }
   if (!event2 || *event2 != "post") {
-    return refusal(400, "The query has no event2=post.");
+    return respond(refusal(400, "The query has no event2=post."));
   }
   if (mark && mark->size() > kMaxMarkBytes) {
-    return refusal(400, "The distribution mark (kvp) is too long.");
+    return respond(refusal(400, "The distribution mark (kvp) is too long."));
   }
   FormFields body;
   if (!body.parse(request.body, &error)) {
-    return refusal(400, "The body holds " + error + ".");
+    return respond(refusal(400, "The body holds " + error + "."));
   }
   const std::string* data1 = body.find("Data1");
-  if (!data1) return refusal(400, "The body has no field Data1.");
+  if (!data1) return respond(refusal(400, "The body has no field Data1."));
   PayloadResult checked = checkPayload(*data1, game->signingString);
   if (checked.status == PayloadStatus::BadSignature) {
-    return refusal(403, "The signature of Data1 does not match.");
+    return respond(refusal(403, "The signature of Data1 does not match."));
   }
   if (checked.status != PayloadStatus::Valid) {
-    return refusal(400, "Data1 is not a score document: " + checked.message);
+    return respond(
+        refusal(400, "Data1 is not a score document: " + checked.message));
   }
   const ScoreDocument& document = checked.scores;
   if (document.gameVersion.size() > kMaxVersionBytes) {
-    return refusal(400, "The game version is too long.");
+    return respond(refusal(400, "The game version is too long."));
   }
   for (const PortalScore& score : document.scores) {
     if (score.name.size() > kMaxNameBytes) {
-      return refusal(400, "A name is longer than 32 bytes.");
+      return respond(refusal(400, "A name is longer than 32 bytes."));
     }
   }
+  int retryAfter = 0;
   if (!machineLimiter_.take(document.machineId, now, &retryAfter)) {
-    return retryLater(
+    return respond(retryLater(
         refusal(429, "Too many posts from this computer; try again later."),
-        retryAfter);
+        retryAfter));
   }
 
   std::vector<NewEntry> entries;
@@ -162,12 +160,16 @@ HttpResponse Portal::post(const HttpRequest& request, int64_t now) {
     entry.heldRule = brokenRule(game->rulesFor(score.level), score);
     entries.push_back(std::move(entry));
   }
-  std::vector<InsertOutcome> outcomes;
-  StoreStatus stored = store_.insertEntries(entries, &outcomes);
-  if (!stored.ok()) return storeRefusal(stored, false);
-  HttpResponse response;
-  response.body = answerPage(*game, entries, outcomes);
-  return response;
+  std::vector<NewEntry> stored = entries;
+  store_.submitEntries(
+      std::move(stored),
+      [game, entries = std::move(entries), respond = std::move(respond)](
+          StoreStatus status, std::vector<InsertOutcome> outcomes) {
+        if (!status.ok()) return respond(storeRefusal(status, false));
+        HttpResponse response;
+        response.body = answerPage(*game, entries, outcomes);
+        respond(std::move(response));
+      });
 }
 
 }  // namespace ruvoreviv::portal

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "portal/store/group_commit.h"
 #include "portal/store/postgresql_session.h"
 #include "portal/store/schema.h"
 
@@ -29,6 +30,11 @@ constexpr SqlDialect kPostgresqlDialect = {
 // any number, the same in every receiver.
 constexpr char kMigrationLock[] =
     "SELECT pg_advisory_xact_lock(5266397504628297555)";
+
+// Transactions of posts at once, each on a session of the pool: while one
+// waits for its flush the next batch gathers and the others go on.
+constexpr size_t kCommitters = 4;
+constexpr size_t kMaxPostsPerCommit = 256;
 
 constexpr char kInsertStatement[] = "ruvoreviv_insert_entry";
 constexpr char kInsertSql[] =
@@ -110,7 +116,10 @@ std::vector<size_t> identityOrder(const std::vector<const NewEntry*>& entries) {
 
 class PostgresqlStore : public Store {
  public:
-  explicit PostgresqlStore(const std::string& uri) : pool_(uri) {}
+  explicit PostgresqlStore(const std::string& uri)
+      : pool_(uri),
+        commits_(kCommitters, kMaxPostsPerCommit, false,
+                 [this](std::vector<QueuedInsert>& batch) { commit(batch); }) {}
 
   // Whether a connection can be had now.
   StoreStatus reach() {
@@ -176,25 +185,8 @@ class PostgresqlStore : public Store {
     });
   }
 
-  StoreStatus insertEntries(const std::vector<NewEntry>& entries,
-                            std::vector<InsertOutcome>* outcomes) override {
-    outcomes->clear();
-    std::vector<const NewEntry*> given;
-    for (const NewEntry& entry : entries) given.push_back(&entry);
-    std::vector<size_t> order = identityOrder(given);
-    std::vector<Params> rows;
-    for (size_t at : order) rows.push_back(insertParams(entries[at], false));
-    std::vector<bool> inserted;
-    StoreStatus status = insert(rows, &inserted, "storing entries");
-    if (!status.ok()) return status;
-    outcomes->resize(entries.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-      const NewEntry& entry = entries[order[k]];
-      (*outcomes)[order[k]] = !inserted[k] ? InsertOutcome::Duplicate
-                              : entry.heldRule.empty() ? InsertOutcome::New
-                                                       : InsertOutcome::Held;
-    }
-    return status;
+  void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
+    commits_.submit(std::move(entries), std::move(done));
   }
 
   StoreStatus leaderboard(const LeaderboardQuery& query,
@@ -472,7 +464,38 @@ class PostgresqlStore : public Store {
     });
   }
 
+  // The queued posts' entries in one transaction, sent in one pipeline.
+  void commit(std::vector<QueuedInsert>& batch) {
+    std::vector<const NewEntry*> given;
+    for (const QueuedInsert& post : batch) {
+      for (const NewEntry& entry : post.entries) given.push_back(&entry);
+    }
+    std::vector<size_t> order = identityOrder(given);
+    std::vector<Params> rows;
+    for (size_t at : order) rows.push_back(insertParams(*given[at], false));
+    std::vector<bool> inserted;
+    StoreStatus status = insert(rows, &inserted, "storing entries");
+    std::vector<InsertOutcome> outcomes(given.size());
+    for (size_t k = 0; status.ok() && k < order.size(); ++k) {
+      const NewEntry& entry = *given[order[k]];
+      outcomes[order[k]] = !inserted[k]             ? InsertOutcome::Duplicate
+                           : entry.heldRule.empty() ? InsertOutcome::New
+                                                    : InsertOutcome::Held;
+    }
+    size_t next = 0;
+    for (QueuedInsert& post : batch) {
+      post.status = status;
+      if (status.ok()) {
+        post.outcomes.assign(outcomes.begin() + next,
+                             outcomes.begin() + next + post.entries.size());
+      }
+      next += post.entries.size();
+    }
+  }
+
   Pool pool_;
+  // Last, so that it ends, committing what is queued, before the pool.
+  GroupCommit commits_;
 };
 
 #undef LISTED

@@ -2,10 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <type_traits>
 
+#include "portal/store/group_commit.h"
 #include "portal/store/schema.h"
 
 namespace ruvoreviv::portal {
@@ -15,6 +15,8 @@ constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY"};
 // How long a statement waits for another process's write lock (the
 // moderation command's, or a second receiver's) before it gives up.
 constexpr int kBusyTimeoutMs = 5000;
+// Posts in one commit at most, so that one transaction stays short.
+constexpr size_t kMaxPostsPerCommit = 512;
 
 StoreStatus failure(sqlite3* db, const std::string& doing) {
   int code = sqlite3_extended_errcode(db);
@@ -137,8 +139,15 @@ void bindEntry(Statement* insert, const NewEntry& entry) {
 class SqliteStore : public Store {
  public:
   SqliteStore(sqlite3* writer, sqlite3* reader)
-      : writer_(writer), reader_(reader) {}
+      : writer_(writer),
+        reader_(reader),
+        // One writer: two committers in turn, each taking every post
+        // queued while the other committed.
+        commits_(std::make_unique<GroupCommit>(
+            2, kMaxPostsPerCommit, true,
+            [this](std::vector<QueuedInsert>& batch) { commit(batch); })) {}
   ~SqliteStore() override {
+    commits_.reset();
     insert_.reset();
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
@@ -188,27 +197,8 @@ class SqliteStore : public Store {
     return readVersion(reader_, version);
   }
 
-  StoreStatus insertEntries(const std::vector<NewEntry>& entries,
-                            std::vector<InsertOutcome>* outcomes) override {
-    Insert mine{&entries, outcomes, {}, false};
-    std::unique_lock<std::mutex> lock(queueMutex_);
-    queue_.push_back(&mine);
-    while (!mine.done) {
-      if (committing_) {
-        committed_.wait(lock);
-        continue;
-      }
-      committing_ = true;
-      std::vector<Insert*> taken;
-      taken.swap(queue_);
-      lock.unlock();
-      commit(taken);
-      lock.lock();
-      for (Insert* insert : taken) insert->done = true;
-      committing_ = false;
-      committed_.notify_all();
-    }
-    return mine.status;
+  void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
+    commits_->submit(std::move(entries), std::move(done));
   }
 
   StoreStatus leaderboard(const LeaderboardQuery& query,
@@ -436,13 +426,6 @@ class SqliteStore : public Store {
   }
 
  private:
-  struct Insert {
-    const std::vector<NewEntry>* entries;
-    std::vector<InsertOutcome>* outcomes;
-    StoreStatus status;
-    bool done = false;
-  };
-
   static StoreStatus done(sqlite3* db, int result, const std::string& doing) {
     return result == SQLITE_DONE ? StoreStatus::success() : failure(db, doing);
   }
@@ -462,7 +445,7 @@ class SqliteStore : public Store {
   }
 
   // Every queued insert in one transaction: one sync of the log for all.
-  void commit(const std::vector<Insert*>& inserts) {
+  void commit(std::vector<QueuedInsert>& inserts) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     // Prepared once, after the migration has made the table.
     if (!insert_) {
@@ -475,15 +458,15 @@ class SqliteStore : public Store {
       if (!insert_->prepared()) {
         StoreStatus status = failure(writer_, "storing entries");
         insert_.reset();
-        for (Insert* batch : inserts) batch->status = status;
+        for (QueuedInsert& batch : inserts) batch.status = status;
         return;
       }
     }
     StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "storing entries");
     Statement& insert = *insert_;
-    for (Insert* batch : inserts) {
-      batch->outcomes->clear();
-      for (const NewEntry& entry : *batch->entries) {
+    for (QueuedInsert& batch : inserts) {
+      batch.outcomes.clear();
+      for (const NewEntry& entry : batch.entries) {
         if (!status.ok()) break;
         bindEntry(&insert, entry);
         if (insert.step() != SQLITE_DONE) {
@@ -491,7 +474,7 @@ class SqliteStore : public Store {
           insert.reset();
           break;
         }
-        batch->outcomes->push_back(
+        batch.outcomes.push_back(
             sqlite3_changes(writer_) == 0 ? InsertOutcome::Duplicate
             : entry.heldRule.empty()      ? InsertOutcome::New
                                           : InsertOutcome::Held);
@@ -506,9 +489,9 @@ class SqliteStore : public Store {
       if (!sqlite3_get_autocommit(writer_)) {
         execute(writer_, "ROLLBACK", "rolling back");
       }
-      for (Insert* batch : inserts) batch->outcomes->clear();
+      for (QueuedInsert& batch : inserts) batch.outcomes.clear();
     }
-    for (Insert* batch : inserts) batch->status = status;
+    for (QueuedInsert& batch : inserts) batch.status = status;
   }
 
   template <typename Binder>
@@ -545,10 +528,7 @@ class SqliteStore : public Store {
   std::unique_ptr<Statement> insert_;  // on writer_
   std::mutex writeMutex_;              // the writer connection and insert_
   std::mutex readMutex_;               // the reader connection
-  std::mutex queueMutex_;              // queue_ and committing_
-  std::condition_variable committed_;
-  std::vector<Insert*> queue_;
-  bool committing_ = false;
+  std::unique_ptr<GroupCommit> commits_;
 };
 
 #undef LISTED

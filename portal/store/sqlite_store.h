@@ -1,7 +1,7 @@
 // The embedded store: one SQLite file in WAL mode with synchronous=FULL, so
-// that a commit survives a crash of the process or the machine. Concurrent
-// inserts share one commit: the first caller to find no commit running
-// commits every insert queued by then.
+// that a commit survives a crash of the process or the machine. Posts
+// share commits: one committer thread takes every post queued while the
+// last commit ran (store/group_commit.h).
 #pragma once
 
 #include <memory>

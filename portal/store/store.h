@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,12 @@ struct RedirectCount {
   int64_t count = 0;
 };
 
+// Told a post's outcome once the commit that holds its entries has been
+// answered (or failed): outcomes has one value per entry, in order, when
+// status is Ok.
+using InsertDone = std::function<void(StoreStatus status,
+                                      std::vector<InsertOutcome> outcomes)>;
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -97,12 +105,28 @@ class Store {
   virtual StoreStatus schemaVersion(int* version) = 0;
 
   // Stores each entry that is not stored yet, all in one durable commit:
-  // once this returns Ok the entries survive a crash of the process or the
-  // machine. outcomes gets one value per entry, in order. An entry equal to
-  // one before it in the same call is a Duplicate. Concurrent callers may
-  // share one commit.
-  virtual StoreStatus insertEntries(const std::vector<NewEntry>& entries,
-                                    std::vector<InsertOutcome>* outcomes) = 0;
+  // once done is told Ok the entries survive a crash of the process or the
+  // machine. An entry equal to one before it, in the same call or in a post
+  // queued before it, is a Duplicate. Posts queued together share one
+  // commit (group commit); done is called on the store's own thread.
+  virtual void submitEntries(std::vector<NewEntry> entries,
+                             InsertDone done) = 0;
+
+  // submitEntries, waiting for its commit.
+  StoreStatus insertEntries(const std::vector<NewEntry>& entries,
+                            std::vector<InsertOutcome>* outcomes) {
+    // Shared, so that the promise outlives its set_value on the other
+    // thread even after the waiter here has returned.
+    auto committed = std::make_shared<std::promise<StoreStatus>>();
+    std::future<StoreStatus> status = committed->get_future();
+    submitEntries(entries,
+                  [committed, outcomes](StoreStatus result,
+                                        std::vector<InsertOutcome> given) {
+                    *outcomes = std::move(given);
+                    committed->set_value(std::move(result));
+                  });
+    return status.get();
+  }
 
   virtual StoreStatus leaderboard(const LeaderboardQuery& query,
                                   std::vector<RankedEntry>* rows) = 0;

@@ -9,8 +9,7 @@
 // request's in a page.
 //
 // Input: one flag byte (bits 0-2 the method, bit 3 sign the document,
-// bit 4 body too large, bits 5-6 the content type, bit 7 the body broke
-// off), then the path, the
+// bit 4 body too large, bits 5-6 the content type), then the path, the
 // query and the X-Forwarded-For header, each ended by a line break, then
 // the body.
 #include <stdint.h>
@@ -107,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   request.peer = "127.0.0.1";
   request.contentType = kTypes[(flags >> 5) & 3];
   request.bodyTooLarge = (flags & 0x10) != 0;
-  request.bodyBroken = (flags & 0x80) != 0;
   if (flags & 0x08) {
     std::string encoded = base64Encode(rest);
     request.body = "Data1=" + md5UpperHex(kSigningString + encoded);

@@ -40,12 +40,16 @@ TEST(PortalConfig, AShortConfigurationGetsTheDefaults) {
 
   ASSERT_TRUE(parseConfig(
       R"({"listen": "[::1]:9000", "database": "sqlite:data/p.db",
+          "http": {"maxHeaders": 20, "idleTimeoutMs": 1500},
           "games": [{"name": "g", "signingString": "s"}]})",
       "/srv/portal", &config, &error))
       << error;
   EXPECT_EQ("::1", config.host);
   EXPECT_EQ(9000, config.port);
   EXPECT_EQ("sqlite:/srv/portal/data/p.db", config.database);
+  EXPECT_EQ(20u, config.http.maxHeaders);
+  EXPECT_EQ(1500u, config.http.idleTimeoutMs);
+  EXPECT_EQ(HttpLimits{}.headerTimeoutMs, config.http.headerTimeoutMs);
 }
 
 // The example shipped beside the docs is a configuration this program takes.
@@ -95,6 +99,15 @@ TEST(PortalConfig, RefusesMistakesWithTheirPosition) {
        "/listen: must be HOST:PORT"},
       {"{\"listen\": \"127.0.0.1:70000\", \"games\": [" + game + "]}",
        "/listen: must be HOST:PORT"},
+      // Not wrapped round to port 0, which takes any free one.
+      {"{\"listen\": \"127.0.0.1:65536\", \"games\": [" + game + "]}",
+       "/listen: must be HOST:PORT"},
+      {"{\"http\": {\"listenBacklog\": 5}, \"games\": [" + game + "]}",
+       "/http/listenBacklog: must be from 1024"},
+      {"{\"http\": {\"headerTimeout\": 5}, \"games\": [" + game + "]}",
+       "/http/headerTimeout: is not a known setting"},
+      {"{\"redirectPath\": \"/api/go\", \"games\": [" + game + "]}",
+       "/redirectPath: must be a path from the portal's root that is not"},
       {"{\"rateLimit\": {\"perAddress\": {\"perMinute\": -1}}, \"games\": [" +
            game + "]}",
        "/rateLimit/perAddress/perMinute: must be from 0"},

@@ -2,11 +2,9 @@
 // request in flight and closes its database; killed with SIGKILL under load
 // and started again it has every post it acknowledged, once, in a database
 // that passes its integrity check.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <map>
@@ -16,6 +14,7 @@
 
 #include "portal/store/open_store.h"
 #include "portal_test_support.h"
+#include "raw_http.h"
 
 namespace ruvoreviv::portal::testing {
 namespace {
@@ -38,57 +37,6 @@ std::string tableOf(unsigned n) {
   return signedBody(scoreDocument(
       {Score{"Anna", 300, 0}, Score{"Anna", 200, 1}, Score{"Ben", 100, 2}},
       machine(n)));
-}
-
-int connectTo(int port) {
-  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address)) {
-    close(socket);
-    return -1;
-  }
-  return socket;
-}
-
-void sendAll(int socket, const std::string& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, 0);
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-}
-
-std::string receiveAll(int socket) {
-  std::string bytes;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = recv(socket, buffer, sizeof buffer, 0)) > 0) {
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  return bytes;
-}
-
-// One answer off the connection: its head and as much body as it says.
-std::string receiveAnswer(int socket) {
-  std::string bytes;
-  char buffer[4096];
-  size_t head = std::string::npos;
-  size_t length = 0;
-  while (head == std::string::npos || bytes.size() < head + 4 + length) {
-    ssize_t n = recv(socket, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (head == std::string::npos &&
-        (head = bytes.find("\r\n\r\n")) != std::string::npos) {
-      size_t at = bytes.find("Content-Length: ");
-      length = at < head ? std::stoul(bytes.substr(at + 16)) : 0;
-    }
-  }
-  return bytes;
 }
 
 std::unique_ptr<Store> openFolderStore(const TempFolder& folder) {
@@ -143,6 +91,60 @@ TEST(Operation, SigtermAnswersTheRequestInFlightAndClosesTheDatabase) {
   std::unique_ptr<Store> store = openFolderStore(folder);
   ASSERT_TRUE(store);
   EXPECT_EQ(3, entriesPerMachine(*store)[machine(1)]);
+}
+
+// Posts wait for their commit without holding a thread: while another
+// process holds the database's write lock, a receiver with one thread
+// still answers /healthz at once; the posts are answered, 200 and stored,
+// only once the lock is let go and their commit is made.
+TEST(Operation, APostWaitingForItsCommitHoldsNoThread) {
+  TempFolder folder;
+  nlohmann::json config = baseConfig();
+  config["threads"] = 1;
+  PortalProcess portal(folder, config);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_open(folder.file("ruvoreviv-portal.db").c_str(), &db));
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  std::vector<int> posts;
+  for (unsigned n : {1u, 2u}) {
+    int socket = connectTo(portal.port());
+    ASSERT_GE(socket, 0);
+    std::string body = tableOf(n);
+    sendAll(socket,
+            target().insert(0, "POST ") +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kForm +
+                "\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+    posts.push_back(socket);
+  }
+  // Both read and queued by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int health = connectTo(portal.port(), 1);
+  ASSERT_GE(health, 0);
+  sendAll(health, "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(200, statusOf(receiveAnswer(health)));
+  close(health);
+  // Still waiting for the lock: no answer yet.
+  timeval brief = {0, 200 * 1000};
+  setsockopt(posts[0], SOL_SOCKET, SO_RCVTIMEO, &brief, sizeof brief);
+  EXPECT_EQ(0, statusOf(receiveAnswer(posts[0])));
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  timeval patient = {10, 0};
+  for (int socket : posts) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    std::string answer = receiveAnswer(socket);
+    EXPECT_EQ(200, statusOf(answer)) << answer.substr(0, 300);
+    close(socket);
+  }
+  portal.stop(SIGTERM);
+  std::unique_ptr<Store> store = openFolderStore(folder);
+  ASSERT_TRUE(store);
+  std::map<std::string, int> stored = entriesPerMachine(*store);
+  EXPECT_EQ(3, stored[machine(1)]);
+  EXPECT_EQ(3, stored[machine(2)]);
 }
 
 // A body over the bound is read to its end and dropped, whether its length
@@ -224,7 +226,7 @@ TEST(Operation, ASecondReceiverOnATakenPortDoesNotStart) {
 TEST(Operation, SigkillUnderLoadLosesNoAcknowledgedPost) {
   TempFolder folder;
   PortalProcess portal(folder, baseConfig());
-  constexpr int kClients = 4;
+  constexpr int kClients = 64;
   constexpr int kRounds = 3;
   std::mutex mutex;
   std::set<unsigned> acknowledged;

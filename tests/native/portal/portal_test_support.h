@@ -168,6 +168,7 @@ class PortalProcess {
   PortalProcess& operator=(const PortalProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& configPath() const { return configPath_; }
   std::string log() const { return readFile(logPath_); }
 

@@ -264,3 +264,82 @@ TEST(Receiver, LimitsThePostsOfAnAddressAndOfAMachine) {
 
 }  // namespace
 }  // namespace ruvoreviv::portal::testing
+
+namespace ruvoreviv::portal::testing {
+namespace {
+
+// What the library and the browsers send at the edges of what is allowed
+// is taken like the rest: a form type with a charset, a name of the full
+// 32 bytes; one byte more is refused.
+TEST(Receiver, TakesPostsAtTheEdgesOfWhatIsAllowed) {
+  TempFolder folder;
+  PortalProcess portal(folder, baseConfig());
+  httplib::Client client("127.0.0.1", portal.port());
+  const std::string full(32, 'N');
+  struct Case {
+    const char* what;
+    std::string contentType;
+    std::string name;
+    int status;
+  };
+  const Case cases[] = {
+      {"a charset", "application/x-www-form-urlencoded; charset=UTF-8", "Anna",
+       200},
+      {"a name of 32 bytes", kForm, full, 200},
+      {"a name of 33 bytes", kForm, full + "N", 400},
+  };
+  for (const Case& c : cases) {
+    auto result = client.Post(postTarget().c_str(),
+                              signedBody(scoreDocument({Score{c.name, 700}})),
+                              c.contentType.c_str());
+    ASSERT_TRUE(result) << c.what;
+    EXPECT_EQ(c.status, result->status) << c.what << "\n" << result->body;
+  }
+  portal.stop(SIGTERM);
+  std::vector<std::string> names;
+  for (const StoredEntry& stored : storedEntries(folder)) {
+    names.push_back(stored.entry.name);
+  }
+  EXPECT_EQ((std::vector<std::string>{"Anna", full}), names);
+}
+
+// A burst of 1 lets the first post through and refuses the one right
+// after it; behind the proxy, the client is the last forwarded address,
+// whatever the client wrote before it; the redirect link takes nothing
+// from the posts' limit.
+TEST(Receiver, RateLimitsCountTheRightClient) {
+  TempFolder folder;
+  nlohmann::json config = baseConfig();
+  config["trustedProxies"] = {"127.0.0.1"};
+  config["rateLimit"]["perAddress"] = {{"perMinute", 1}, {"burst", 1}};
+  PortalProcess one(folder, config, "burst1");
+  httplib::Client first("127.0.0.1", one.port());
+  std::string body = signedBody(scoreDocument({Score{}}));
+  auto accepted = post(first, body);
+  auto refused = post(first, body);
+  ASSERT_TRUE(accepted && refused);
+  EXPECT_EQ(200, accepted->status);
+  EXPECT_EQ(429, refused->status);
+  one.stop(SIGTERM);
+
+  TempFolder other;
+  config["rateLimit"]["perAddress"] = {{"perMinute", 1}, {"burst", 2}};
+  PortalProcess two(other, config, "burst2");
+  httplib::Client client("127.0.0.1", two.port());
+  auto status = [&](const std::string& forwardedFor) {
+    auto result = post(client, body, {{"X-Forwarded-For", forwardedFor}});
+    return result ? result->status : -1;
+  };
+  auto redirect = client.Get(
+      "/bitrix/redirect.php?event1=vovora_puzzle_demo&event2=look_game",
+      {{"X-Forwarded-For", "198.51.100.9"}});
+  ASSERT_TRUE(redirect);
+  EXPECT_EQ(302, redirect->status);
+  EXPECT_EQ(200, status("10.0.0.1, 10.0.0.2, 198.51.100.9"));
+  EXPECT_EQ(200, status("10.0.0.3, 10.0.0.4, 198.51.100.9"));
+  EXPECT_EQ(429, status("10.0.0.5, 10.0.0.6, 198.51.100.9"));
+  EXPECT_EQ(200, status("10.0.0.5, 198.51.100.10"));
+}
+
+}  // namespace
+}  // namespace ruvoreviv::portal::testing
