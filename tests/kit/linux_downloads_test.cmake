@@ -5,7 +5,7 @@
 #   cmake -DPACKAGES=<the folder CPack wrote them into> -P linux_downloads_test.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(server_libraries libcpp-httplib libsqlite3 libpq)
+set(server_libraries libsqlite3 libpq)
 
 # The one download whose name matches the pattern.
 function(find_download pattern out)
