@@ -23,6 +23,10 @@ case "${1:-}" in
       wineserver -w
       touch "$WINEPREFIX/.ruvoreviv-ready"
     fi
+    # A server of this prefix left by an earlier run (or still ending
+    # after its cleanup) would make the persistent one refuse to start.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1
     # Wine's service processes start with the first program and live as
     # long as the server; started here, they hold no test's pipes.
