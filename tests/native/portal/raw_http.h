@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -91,10 +92,13 @@ inline int statusOf(const std::string& answer) {
 }
 
 // Whether the other side has closed the connection: a read that ends it
-// rather than one that times out.
+// rather than one that times out. A reset is a close too: what a client
+// sends after the server's lingering read has given up is answered with
+// one (on a loaded machine the client's request can come that late).
 inline bool closedByPeer(int socket) {
   char byte;
-  return recv(socket, &byte, 1, 0) == 0;
+  ssize_t got = recv(socket, &byte, 1, 0);
+  return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
 // As many open files as the hard limit allows, for the tests that hold
