@@ -147,7 +147,7 @@ same("Nobody", scores.name(0, 3), "no change by a refused call")
 scores.open_look_page()
 scores.open_send_page()
 scores.finit()
-same(0, scores.entries_per_level(), "finit ends the table")
+same(0, C.KVVOvoraVOvoraNumbGet(), "finit ends the table")
 
 same(false, scores.init(100000, 100000), "a table too large")
 same(true, scores.init(4, 3), "the table again, after a refused one")
