@@ -218,11 +218,14 @@ end
 
 -- LuaJIT's loader takes a path as ANSI text on Windows, where LÖVE and
 -- Defold give UTF-8: the wide call loads the file from any path, then
--- LuaJIT binds to that module, already loaded, by its file name alone.
+-- LuaJIT binds to that module, already loaded, by its file name alone. A
+-- path that is not UTF-8 is ANSI text already.
 local function loadLibrary(path)
   if not windows then return ffi.load(path) end
   local native = path:gsub("/", "\\")
-  if ffi.C.LoadLibraryExW(M.utf16(native), nil, 0) == nil then
+  local isUtf8, wide = pcall(M.utf16, native)
+  if not isUtf8 then return ffi.load(path) end
+  if ffi.C.LoadLibraryExW(wide, nil, 0) == nil then
     raise(("cannot load %s: system error %d"):format(path, ffi.C.GetLastError()))
   end
   return ffi.load(native:match("[^\\]*$"))
