@@ -8,27 +8,13 @@
 --
 -- <folder> holds beside/ (the module and libruvoreviv.so), alone/ (the
 -- module) and cpath/ (libruvoreviv.so).
-package.path = arg[1] .. "/?.lua;" .. package.path
+package.path = arg[1] .. "/?.lua;" .. arg[0]:match("^(.-)[^/]*$") .. "?.lua;" .. package.path
 local ruvoreviv = require("ruvoreviv")
 local ffi = require("ffi")
 local library, folder = arg[2], arg[3]
 
-local failures = 0
-local function same(expected, actual, what)
-  if expected ~= actual then
-    io.stderr:write(("FAILED: %s: expected [%s], got [%s]\n"):format(
-      what, tostring(expected), tostring(actual)))
-    failures = failures + 1
-  end
-end
-local function fails(call, pattern, what)
-  local ok, message = pcall(call)
-  if ok then
-    same("an error", "none", what)
-  elseif not tostring(message):find(pattern) then
-    same(pattern, message, what)
-  end
-end
+local checks = require("lua_checks")
+local same, fails = checks.same, checks.fails
 
 local scores = ruvoreviv.load(library)
 fails(function() scores.score(0, 0) end, "no table: call init first", "before init")
@@ -117,5 +103,4 @@ for _, declaration in ipairs(ruvoreviv.windows_declarations) do
   same(true, pcall(ffi.cdef, declaration), declaration)
 end
 
-if failures > 0 then os.exit(1) end
-print("ok")
+checks.finish()
