@@ -57,6 +57,8 @@ for what, call in pairs({
 }) do
   fails(call, "the table is closed", what .. " after finit")
 end
+fails(function() scores.init(1.5, 1) end, "entriesPerLevel 1.5 lies outside", "a fraction of entries")
+fails(function() scores.init(1, -1) end, "levelCount %-1 lies outside", "negative levels")
 
 -- An object dropped without close is closed by the collector, its table
 -- written: the next one opens and reads it.

@@ -61,7 +61,8 @@ public class HighScoresSample : MonoBehaviour
     {
         Vector2 pointer;
         int releases;
-        if (!OnLinux || !ReadPointer(out pointer, out releases)) return;
+        if (scores == null || !OnLinux || !ReadPointer(out pointer, out releases))
+            return;
         int x = (int)pointer.x;
         int y = Screen.height - (int)pointer.y;
         if (pointer != lastPointer) scores.AddPointerEvent(x, y, false);
@@ -76,7 +77,7 @@ public class HighScoresSample : MonoBehaviour
     void OnGUI()
     {
         Event e = Event.current;
-        if (!OnLinux || e.keyCode == KeyCode.None) return;
+        if (scores == null || !OnLinux || e.keyCode == KeyCode.None) return;
         if (e.type == EventType.KeyDown)
             scores.AddKeyDown(!keysHeld.Add(e.keyCode));
         else if (e.type == EventType.KeyUp)
