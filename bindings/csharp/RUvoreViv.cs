@@ -2,16 +2,25 @@
 // .NET, MonoGame and any other .NET Standard 2.0 runtime. One file, C# 7.3,
 // no unsafe code and no callbacks, so that Unity's IL2CPP compiles it too.
 //
-// Native is the library as it exports it: the 17 functions (and the two
-// input functions of the Linux library) with the header's names, argument
-// orders and types. HighScores is the API to use: one object for the
-// table's lifetime, C# strings in and out, levels and places checked.
+// HighScores is the API: one object for the table's lifetime, C# strings in
+// and out, levels and places checked. Native, internal to the assembly, is
+// the library as it exports it, with the header's names, argument orders
+// and types; only HighScores calls it, past the thread check.
 //
 // Every call, the object's constructor and Dispose included, must come from
 // one thread: the one that made the HighScores object (in Unity, Godot and
 // MonoGame the game's main thread). On Windows the library's mouse and
 // keyboard hooks run on that thread and share the game in progress with the
 // functions without a lock.
+//
+// Defining RUVOREVIV_DISABLED builds the binding without the library: the
+// API is there, HighScores.Enabled is false and every member answers as an
+// empty table. In Unity it is defined here for every editor and player the
+// package has no library for (macOS, Android, iOS, WebGL, consoles), so
+// that such a project still compiles, plays and builds.
+#if UNITY_5_3_OR_NEWER && ((UNITY_EDITOR && !UNITY_EDITOR_WIN && !UNITY_EDITOR_LINUX) || (!UNITY_EDITOR && !UNITY_STANDALONE_WIN && !UNITY_STANDALONE_LINUX))
+#define RUVOREVIV_DISABLED
+#endif
 using System;
 using System.Runtime.InteropServices;
 using System.Threading;
@@ -24,14 +33,51 @@ namespace RUvoreViv
     /// (null for none), text out as a pointer into the library's memory that
     /// the caller copies at once and never frees. Levels and indexes are
     /// unsigned and answered "out of range" (0, "", false) rather than
-    /// refused. Prefer <see cref="HighScores"/>, which converts and checks.
+    /// refused.
     /// </summary>
     /// <remarks>
     /// "ruvoreviv" finds RUvoreViv.dll on Windows, whose file names ignore
-    /// case, and libruvoreviv.so on Linux. Call every function from the
-    /// thread that called KVVOvoraInit.
+    /// case, and libruvoreviv.so on Linux. Internal, so that every call goes
+    /// through HighScores and its thread check.
     /// </remarks>
-    public static class Native
+#if RUVOREVIV_DISABLED
+    // Off: the same functions, answering as a library that holds no table.
+    internal static class Native
+    {
+        public const string Library = "ruvoreviv";
+        public static void KVVOvoraInit(uint entriesPerLevel, uint levelCount,
+                                        byte[] defaultName) {}
+        public static void KVVOvoraFInit() {}
+        public static uint KVVOvoraVOvoraNumbGet() { return 0; }
+        public static uint KVVOvoraComplNumbGet() { return 0; }
+        public static int KVVOvoraValGet(uint index, uint level) { return 0; }
+        public static IntPtr KVVOvoraNameGet(uint index, uint level)
+        {
+            return IntPtr.Zero;
+        }
+        public static bool KVVOvoraNameSet(uint index, byte[] name, uint level)
+        {
+            return false;
+        }
+        public static IntPtr KVVOvoraLastNameGet() { return IntPtr.Zero; }
+        public static bool KVVOvoraClear(byte[] defaultName) { return false; }
+        public static void KVVOvoraGameNew(uint level) {}
+        public static void KVVOvoraGameScoreAdd(int delta) {}
+        public static int KVVOvoraGameScoreGet() { return 0; }
+        public static bool KVVOvoraGameSave(byte[] playerName) { return false; }
+        public static bool KVVOvoraGameLoad(uint level, byte[] playerName)
+        {
+            return false;
+        }
+        public static int KVVOvoraGameEndOk() { return HighScores.NotPlaced; }
+        public static void KVVOvoraLook() {}
+        public static void KVVOvoraSend() {}
+        public static void KVVOvoraMouseEventAdd(int x, int y,
+                                                 bool buttonRelease) {}
+        public static void KVVOvoraKeyDownAdd(bool repeat) {}
+    }
+#else
+    internal static class Native
     {
         public const string Library = "ruvoreviv";
 
@@ -105,6 +151,7 @@ namespace RUvoreViv
         public static extern void KVVOvoraKeyDownAdd(
             [MarshalAs(UnmanagedType.I1)] bool repeat);
     }
+#endif
 
     /// <summary>
     /// The library's text: windows-1252, one byte per character, with a table
@@ -197,6 +244,21 @@ namespace RUvoreViv
             return new string(chars, 0, length);
         }
 
+        /// <summary>Zero-terminated bytes as text, up to the terminator or
+        /// the end.</summary>
+        public static string Decode(byte[] bytes)
+        {
+            if (bytes == null) return "";
+            var chars = new char[bytes.Length];
+            int length = 0;
+            while (length < bytes.Length && bytes[length] != 0)
+            {
+                chars[length] = ToChar(bytes[length]);
+                ++length;
+            }
+            return new string(chars, 0, length);
+        }
+
         static int CountBytes(string text)
         {
             int count = 0;
@@ -249,13 +311,40 @@ namespace RUvoreViv
     /// <see cref="LevelCount"/> and <see cref="EntriesPerLevel"/>; others
     /// throw ArgumentOutOfRangeException. Names are cut at 32 bytes of
     /// windows-1252, one byte per character; a character outside it is stored
-    /// as '?'.</para>
+    /// as '?' (<see cref="StoredName"/> shows the result).</para>
     /// </remarks>
     public sealed class HighScores : IDisposable
     {
         /// <summary>What <see cref="EndGame"/> returns for a game that every
         /// entry of its level beats.</summary>
         public const int NotPlaced = -1;
+
+        /// <summary>False where the binding was built without the library
+        /// (RUVOREVIV_DISABLED, and in Unity every platform the package has
+        /// no library for): every member then answers as an empty table and
+        /// writes nothing.</summary>
+        public static bool Enabled
+        {
+            get
+            {
+#if RUVOREVIV_DISABLED
+                return false;
+#else
+                return true;
+#endif
+            }
+        }
+
+        /// <summary>
+        /// name as the library stores it and gives it back: cut at 32 bytes
+        /// of windows-1252, every character outside windows-1252 as '?', ""
+        /// for null. Two names with the same stored name are one name to the
+        /// library; show this one to the player before it is kept.
+        /// </summary>
+        public static string StoredName(string name)
+        {
+            return Windows1252.Decode(Windows1252.EncodeName(name));
+        }
 
         static HighScores current;
         readonly int thread;
@@ -282,11 +371,12 @@ namespace RUvoreViv
                                                       "is negative");
             if (current != null)
                 throw new InvalidOperationException(
-                    "The library holds one table per process: dispose the " +
-                    "other HighScores object first.");
+                    "The library holds one table per process, and another " +
+                    "HighScores object still holds it: call its Dispose() " +
+                    "first (a dropped object holds it until then).");
             Native.KVVOvoraInit((uint)entriesPerLevel, (uint)levelCount,
                                 Windows1252.EncodeName(defaultName));
-            if (Native.KVVOvoraVOvoraNumbGet() == 0)
+            if (Enabled && Native.KVVOvoraVOvoraNumbGet() == 0)
             {
                 Native.KVVOvoraFInit();
                 throw new ArgumentOutOfRangeException(
@@ -497,7 +587,22 @@ namespace RUvoreViv
             Native.KVVOvoraFInit();
         }
 
-        static bool OnWindows
+#if UNITY_5_3_OR_NEWER
+        // With domain reload off, statics outlive Play mode: a table that the
+        // last Play left open would refuse every later HighScores until the
+        // editor restarts. Each Play starts with it written and ended.
+        [UnityEngine.RuntimeInitializeOnLoadMethod(
+            UnityEngine.RuntimeInitializeLoadType.SubsystemRegistration)]
+        static void EndTableLeftOpen()
+        {
+            if (current == null) return;
+            current.disposed = true;
+            current = null;
+            Native.KVVOvoraFInit();
+        }
+#endif
+
+        internal static bool OnWindows
         {
             get
             {
@@ -522,6 +627,7 @@ namespace RUvoreViv
         void CheckLevel(int level)
         {
             CheckUsable();
+            if (!Enabled) return;
             if ((uint)level >= Native.KVVOvoraComplNumbGet())
                 throw new ArgumentOutOfRangeException(
                     "level", level,
@@ -532,6 +638,7 @@ namespace RUvoreViv
         void CheckPlace(int level, int place)
         {
             CheckLevel(level);
+            if (!Enabled) return;
             if ((uint)place >= Native.KVVOvoraVOvoraNumbGet())
                 throw new ArgumentOutOfRangeException(
                     "place", place,
@@ -539,4 +646,54 @@ namespace RUvoreViv
                         Native.KVVOvoraVOvoraNumbGet() + " entries)");
         }
     }
+
+#if NET6_0_OR_GREATER
+    /// <summary>
+    /// .NET 6 and later (Godot with .NET): where this assembly finds the
+    /// library. Call <see cref="Register"/> once, before the first
+    /// HighScores.
+    /// </summary>
+    public static class LibraryResolver
+    {
+        /// <summary>
+        /// Makes this assembly load the library from folder (null: the folder
+        /// of the game's assemblies), as RUvoreViv.dll on Windows and
+        /// libruvoreviv.so or libruvoreviv.so.1 on Linux. Every other library,
+        /// and this one when it is not there, goes to next, or to the
+        /// runtime's own search without one. .NET takes one resolver per
+        /// assembly and throws InvalidOperationException for a second: a game
+        /// with a resolver of its own for this assembly passes it as next
+        /// instead of setting it.
+        /// </summary>
+        public static void Register(
+            string folder = null,
+            System.Runtime.InteropServices.DllImportResolver next = null)
+        {
+            string directory = folder ?? AppContext.BaseDirectory;
+            NativeLibrary.SetDllImportResolver(
+                typeof(LibraryResolver).Assembly,
+                (name, assembly, searchPath) => {
+                    IntPtr handle;
+                    if (name == Native.Library)
+                        foreach (string file in FileNames)
+                            if (NativeLibrary.TryLoad(
+                                    System.IO.Path.Combine(directory, file),
+                                    out handle))
+                                return handle;
+                    return next != null ? next(name, assembly, searchPath)
+                                        : IntPtr.Zero;
+                });
+        }
+
+        static string[] FileNames
+        {
+            get
+            {
+                return HighScores.OnWindows
+                           ? new[] {"RUvoreViv.dll"}
+                           : new[] {"libruvoreviv.so", "libruvoreviv.so.1"};
+            }
+        }
+    }
+#endif
 }

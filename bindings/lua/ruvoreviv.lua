@@ -2,17 +2,25 @@
 -- library's functions through the FFI.
 --
 --   local ruvoreviv = require("ruvoreviv")
---   local scores = ruvoreviv.load("/full/path/of/libruvoreviv.so")
+--   local scores = ruvoreviv.load()       -- or load("/full/path/of/the/library")
 --   scores.init(10, 3, "Nobody")
 --
--- load takes the path of the library (RUvoreViv.dll on Windows), best the
+-- or, as an object that the garbage collector ends when it is dropped:
+--
+--   local scores = ruvoreviv.open(10, 3, "Nobody")
+--   scores:new_game(1) ... scores:close()
+--
+-- load takes the path of the library (RUvoreViv.dll on Windows, in any
+-- characters: the path is UTF-8, as LÖVE and Defold give it), best the
 -- full path of the copy beside the game, since the library writes its files
--- into its own folder; a bare name would have the system search its own
--- folders instead. Text is UTF-8 on the Lua side, as in LÖVE and Defold, and
--- windows-1252 on the library's: a character outside windows-1252, or a byte
--- that is not UTF-8, becomes "?", and names are cut at 32 bytes of
--- windows-1252 as the library cuts them. Levels and places count from 0;
--- one that is not an integer within the table raises an error.
+-- into its own folder. Without a path it looks for the system's file name
+-- beside this module, then in the folders of package.cpath. Text is UTF-8
+-- on the Lua side and windows-1252 on the library's: a character outside
+-- windows-1252, or a byte that is not UTF-8, becomes "?", and names are cut
+-- at 32 bytes of windows-1252 as the library cuts them (stored_name shows
+-- the result). Levels, places and scores are integers, levels and places
+-- from 0 within the table; anything else raises an error, as does every
+-- call but init before init and after finit.
 --
 -- Call every function from one thread, the one that called init (in LÖVE
 -- and Defold the main thread, never a love.thread). On Windows the
@@ -139,40 +147,169 @@ local function copyText(pointer, maxBytes)
   return M.decode(ffi.string(pointer, length))
 end
 
-local function checkCount(value, count, what)
-  if type(value) ~= "number" or value % 1 ~= 0 or value < 0 or value >= count then
-    error(what .. " " .. tostring(value) .. " lies outside 0 to " .. (count - 1), 4)
-  end
+-- name as the library keeps it and gives it back: cut at 32 bytes of
+-- windows-1252, "?" for each character outside it; "" for nil. Two names
+-- with the same stored name are one name to the library.
+function M.stored_name(name)
+  return M.decode(M.encode(name, M.NAME_SIZE) or ""):match("^[^%z]*")
 end
 
--- Loads the library from path and returns its functions, bound to it. The
--- library stays loaded while the returned table is referenced.
-function M.load(path)
-  local C = ffi.load(path)
-  local S = {library = C}
+-- UTF-8 text as zero-terminated UTF-16 code units (a uint16_t array), as
+-- the system's wide calls take a path; an error for text that is not UTF-8.
+function M.utf16(text)
+  local units, i = {}, 1
+  while i <= #text do
+    local codePoint, after = decodeUtf8(text, i)
+    if not codePoint then error("not UTF-8 at byte " .. i .. ": " .. text, 2) end
+    if codePoint >= 0x10000 then
+      codePoint = codePoint - 0x10000
+      units[#units + 1] = 0xD800 + math.floor(codePoint / 0x400)
+      units[#units + 1] = 0xDC00 + codePoint % 0x400
+    else
+      units[#units + 1] = codePoint
+    end
+    i = after
+  end
+  local wide = ffi.new("uint16_t[?]", #units + 1)
+  for k, unit in ipairs(units) do wide[k - 1] = unit end
+  return wide
+end
 
+local windows = ffi.os == "Windows"
+M.FILE_NAME = windows and "RUvoreViv.dll" or "libruvoreviv.so"
+
+-- The wide calls of kernel32, which LuaJIT's C namespace reaches on
+-- Windows. Each alone, so that one a game has declared already stays as it is.
+M.windows_declarations = {
+  "void* __stdcall LoadLibraryExW(const uint16_t* fileName, void* file, uint32_t flags);",
+  "uint32_t __stdcall GetFileAttributesW(const uint16_t* fileName);",
+  "uint32_t __stdcall GetLastError(void);",
+}
+if windows then
+  for _, declaration in ipairs(M.windows_declarations) do pcall(ffi.cdef, declaration) end
+end
+
+-- Errors point at the game's line: the first caller outside this file.
+local moduleSource = debug.getinfo(1, "S").source
+local function raise(message)
+  local level = 2
+  while debug.getinfo(level, "S") and debug.getinfo(level, "S").source == moduleSource do
+    level = level + 1
+  end
+  error(message, level)
+end
+
+local function checkInteger(value, low, high, what)
+  if type(value) ~= "number" or value % 1 ~= 0 or value < low or value > high then
+    raise(("%s %s lies outside the integers %d to %d"):format(what, tostring(value), low, high))
+  end
+end
+local INT32_MIN, INT32_MAX, UINT32_MAX = -2 ^ 31, 2 ^ 31 - 1, 2 ^ 32 - 1
+
+local function exists(path)
+  if windows then
+    local ok, wide = pcall(M.utf16, path)
+    return ok and ffi.C.GetFileAttributesW(wide) ~= 0xFFFFFFFF
+  end
+  local file = io.open(path, "rb")
+  if file then file:close() end
+  return file ~= nil
+end
+
+-- LuaJIT's loader takes a path as ANSI text on Windows, where LÖVE and
+-- Defold give UTF-8: the wide call loads the file from any path, then
+-- LuaJIT binds to that module, already loaded, by its file name alone. A
+-- path that is not UTF-8 is ANSI text already.
+local function loadLibrary(path)
+  if not windows then return ffi.load(path) end
+  local native = path:gsub("/", "\\")
+  local isUtf8, wide = pcall(M.utf16, native)
+  if not isUtf8 then return ffi.load(path) end
+  if ffi.C.LoadLibraryExW(wide, nil, 0) == nil then
+    raise(("cannot load %s: system error %d"):format(path, ffi.C.GetLastError()))
+  end
+  return ffi.load(native:match("[^\\]*$"))
+end
+
+-- Where load() looks without a path: beside this module, then the folder
+-- of each place in package.cpath.
+function M.search_paths()
+  local paths = {(moduleSource:match("^@(.*)[\\/]") or ".") .. "/" .. M.FILE_NAME}
+  for template in package.cpath:gmatch("[^;]+") do
+    if template:find("?", 1, true) then
+      paths[#paths + 1] = template:gsub("[^\\/]*%?[^\\/]*$", M.FILE_NAME)
+    end
+  end
+  return paths
+end
+
+-- The functions bound to the library that holds the open table, if any:
+-- the library keeps one table per process.
+local openTable
+
+-- Loads the library from path (nil: the first of search_paths() that is
+-- there) and returns its functions, bound to it, and the path as .path.
+-- The library stays loaded while the returned table is referenced.
+function M.load(path)
+  if path == nil then
+    for _, candidate in ipairs(M.search_paths()) do
+      if exists(candidate) then path = candidate break end
+    end
+    if path == nil then
+      raise("no " .. M.FILE_NAME .. " in " .. table.concat(M.search_paths(), ";"))
+    end
+  end
+  local C = loadLibrary(path)
+  local S = {library = C, path = path}
+  local ended = false
+
+  local function checkOpen()
+    if openTable == S then return end
+    raise(ended and "the table is closed: finit ended it, init starts another"
+                or "no table: call init first")
+  end
   local function checkLevel(level)
-    checkCount(level, C.KVVOvoraComplNumbGet(), "level")
+    checkOpen()
+    checkInteger(level, 0, C.KVVOvoraComplNumbGet() - 1, "level")
   end
   local function checkPlace(level, place)
-    checkCount(level, C.KVVOvoraComplNumbGet(), "level")
-    checkCount(place, C.KVVOvoraVOvoraNumbGet(), "place")
+    checkLevel(level)
+    checkInteger(place, 0, C.KVVOvoraVOvoraNumbGet() - 1, "place")
   end
   local function name(text) return M.encode(text, M.NAME_SIZE) end
 
   -- Starts the library with levelCount levels of entriesPerLevel entries
   -- (0 counts as 1), every entry empty and named defaultName (nil: none),
   -- and reads the table file over it. Returns false when the dimensions
-  -- were too large for the file or for memory, which leaves no table.
+  -- were too large for the file or for memory, which leaves no table. An
+  -- error while a table is open, here or through another load().
   function S.init(entriesPerLevel, levelCount, defaultName)
+    if openTable then raise("a table is open already: finit it first (one table per process)") end
+    checkInteger(entriesPerLevel, 0, UINT32_MAX, "entriesPerLevel")
+    checkInteger(levelCount, 0, UINT32_MAX, "levelCount")
     C.KVVOvoraInit(entriesPerLevel, levelCount, name(defaultName))
-    return C.KVVOvoraVOvoraNumbGet() ~= 0
+    if C.KVVOvoraVOvoraNumbGet() == 0 then return false end
+    openTable = S
+    return true
   end
-  -- Writes the table file and releases the table.
-  function S.finit() C.KVVOvoraFInit() end
-  function S.entries_per_level() return C.KVVOvoraVOvoraNumbGet() end
-  function S.level_count() return C.KVVOvoraComplNumbGet() end
-  function S.last_name() return copyText(C.KVVOvoraLastNameGet(), M.NAME_SIZE) end
+  -- Writes the table file and releases the table; nothing without one.
+  function S.finit()
+    if openTable ~= S then return end
+    C.KVVOvoraFInit()
+    openTable, ended = nil, true
+  end
+  function S.entries_per_level()
+    checkOpen()
+    return C.KVVOvoraVOvoraNumbGet()
+  end
+  function S.level_count()
+    checkOpen()
+    return C.KVVOvoraComplNumbGet()
+  end
+  function S.last_name()
+    checkOpen()
+    return copyText(C.KVVOvoraLastNameGet(), M.NAME_SIZE)
+  end
 
   -- The score and name at place of level; the name is a copy.
   function S.score(level, place)
@@ -190,41 +327,90 @@ function M.load(path)
     return C.KVVOvoraNameSet(place, name(newName), level)
   end
   -- Empties every entry, keeps the last name, writes the table file.
-  function S.clear(defaultName) return C.KVVOvoraClear(name(defaultName)) end
+  function S.clear(defaultName)
+    checkOpen()
+    return C.KVVOvoraClear(name(defaultName))
+  end
 
   function S.new_game(level)
     checkLevel(level)
     C.KVVOvoraGameNew(level)
   end
-  -- delta may be negative; the score never drops below 0.
-  function S.add_score(delta) C.KVVOvoraGameScoreAdd(delta) end
-  function S.game_score() return C.KVVOvoraGameScoreGet() end
+  -- delta, an integer of 32 bits, may be negative; the score never drops
+  -- below 0.
+  function S.add_score(delta)
+    checkOpen()
+    checkInteger(delta, INT32_MIN, INT32_MAX, "delta")
+    C.KVVOvoraGameScoreAdd(delta)
+  end
+  function S.game_score()
+    checkOpen()
+    return C.KVVOvoraGameScoreGet()
+  end
   -- RUvoreViv_<player>.sav beside the library; nil or "": RUvoreViv_null.sav.
-  function S.save_game(player) return C.KVVOvoraGameSave(M.encode(player)) end
+  function S.save_game(player)
+    checkOpen()
+    return C.KVVOvoraGameSave(M.encode(player))
+  end
   -- true with the saved game restored; false with a new game of level.
   function S.load_game(level, player)
     checkLevel(level)
     return C.KVVOvoraGameLoad(level, M.encode(player))
   end
   -- The game's place in its level, 0 for the best, or NOT_PLACED (-1).
-  function S.end_game() return C.KVVOvoraGameEndOk() end
+  function S.end_game()
+    checkOpen()
+    return C.KVVOvoraGameEndOk()
+  end
 
-  function S.open_look_page() C.KVVOvoraLook() end
-  function S.open_send_page() C.KVVOvoraSend() end
+  function S.open_look_page()
+    checkOpen()
+    C.KVVOvoraLook()
+  end
+  function S.open_send_page()
+    checkOpen()
+    C.KVVOvoraSend()
+  end
 
   -- Linux: every pointer motion and button event (buttonRelease for a
   -- release of the left, right or middle button) and every key press
   -- (repeat for an auto-repeat). On Windows the hooks count input, and
   -- these do nothing.
-  local windows = ffi.os == "Windows"
   function S.pointer_event(x, y, buttonRelease)
+    checkOpen()
+    checkInteger(x, INT32_MIN, INT32_MAX, "x")
+    checkInteger(y, INT32_MIN, INT32_MAX, "y")
     if not windows then C.KVVOvoraMouseEventAdd(x, y, buttonRelease and true or false) end
   end
   function S.key_down(isRepeat)
+    checkOpen()
     if not windows then C.KVVOvoraKeyDownAdd(isRepeat and true or false) end
   end
 
   return S
+end
+
+-- Loads the library as load(path) does, starts its table as init does and
+-- returns it as an object: the functions as methods (scores:score(0, 0)),
+-- close() in place of finit. An object dropped without close is closed by
+-- the garbage collector, so that a later open finds no table in the way.
+function M.open(entriesPerLevel, levelCount, defaultName, path)
+  local S = M.load(path)
+  if not S.init(entriesPerLevel, levelCount, defaultName) then
+    raise("entriesPerLevel x levelCount is too large for the table file or for memory")
+  end
+  local object = {library = S.library, path = S.path,
+                  guard = ffi.gc(ffi.new("uint8_t[1]"), S.finit)}
+  for key, f in pairs(S) do
+    if type(f) == "function" and key ~= "init" and key ~= "finit" then
+      object[key] = function(_, ...) return f(...) end
+    end
+  end
+  function object.close()
+    ffi.gc(object.guard, nil)
+    S.finit()
+  end
+  return object
 end
 
 return M

@@ -1,7 +1,7 @@
 # Makes RUvoreViv-<version>-unity.tgz, the Unity package: the C# binding,
-# its assembly definition and the libraries of the three builds, each with
-# the .meta file that assigns it to its players, in the package manager's
-# tarball layout (everything under package/). Refuses a library that is not
+# its assembly definition, the project's license and the libraries of the
+# three builds, each with the .meta file that assigns it to its players, in
+# the package manager's tarball layout (everything under package/). Refuses a library that is not
 # of the kind its place needs, then checks the tarball it made.
 #
 # cmake -DWIN32_DLL=<x86 RUvoreViv.dll> -DWIN64_DLL=<x64 RUvoreViv.dll>
@@ -27,6 +27,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/package/package.json.in
   ${stage}/package/package.json @ONLY)
 file(COPY ${source}/bindings/csharp/RUvoreViv.cs
   DESTINATION ${stage}/package/Runtime)
+file(COPY_FILE ${source}/LICENSE ${stage}/package/LICENSE.md)
 
 set(places x86/RUvoreViv.dll x86_64/RUvoreViv.dll Linux/x86_64/libruvoreviv.so)
 set(inputs "${WIN32_DLL}" "${WIN64_DLL}" "${LINUX_LIBRARY}")

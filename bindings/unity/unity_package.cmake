@@ -167,10 +167,15 @@ function(check_unity_package tarball work source version)
     package/Runtime/Plugins/x86_64 package/Runtime/Plugins/x86_64.meta
     package/Runtime/Plugins/x86_64/RUvoreViv.dll
     package/Runtime/Plugins/x86_64/RUvoreViv.dll.meta
-    package/Runtime/RUvoreViv.asmdef package/Runtime/RUvoreViv.asmdef.meta
+    package/Runtime/RUvoreViv.Runtime.asmdef
+    package/Runtime/RUvoreViv.Runtime.asmdef.meta
     package/Runtime/RUvoreViv.cs package/Runtime/RUvoreViv.cs.meta
     package/Samples~ package/Samples~/HighScores
     package/Samples~/HighScores/HighScoresSample.cs
+    package/Documentation~ package/Documentation~/RUvoreViv.md
+    package/README.md package/README.md.meta
+    package/LICENSE.md package/LICENSE.md.meta
+    package/CHANGELOG.md package/CHANGELOG.md.meta
     package/package.json package/package.json.meta)
   list(SORT expected)
   if(NOT files STREQUAL expected)
@@ -183,17 +188,42 @@ function(check_unity_package tarball work source version)
   string(JSON package_version GET "${manifest}" version)
   string(JSON unity GET "${manifest}" unity)
   string(JSON sample GET "${manifest}" samples 0 path)
+  string(JSON author ERROR_VARIABLE no_author GET "${manifest}" author name)
+  string(JSON license ERROR_VARIABLE no_license GET "${manifest}" license)
   if(NOT name MATCHES "^[a-z0-9-]+(\\.[a-z0-9-]+)+$" OR
      NOT package_version STREQUAL version OR NOT unity MATCHES "^[0-9]+\\.[0-9]+$" OR
-     NOT IS_DIRECTORY ${root}/${sample})
+     NOT IS_DIRECTORY ${root}/${sample} OR no_author OR author STREQUAL "" OR
+     NOT license STREQUAL "Zlib")
     message(FATAL_ERROR "package.json: name ${name}, version ${package_version} "
-                        "(the library's ${version}), unity ${unity}, sample ${sample}")
+                        "(the library's ${version}), unity ${unity}, sample ${sample}, "
+                        "author ${author}, license ${license}")
   endif()
-  file(READ ${root}/Runtime/RUvoreViv.asmdef definition)
+  file(READ ${root}/LICENSE.md packaged_license)
+  file(READ ${source}/LICENSE license_text)
+  if(NOT packaged_license STREQUAL license_text)
+    message(FATAL_ERROR "LICENSE.md is not the project's LICENSE")
+  endif()
+
+  # Mono probes DllImport("ruvoreviv") as a file in the calling assembly's
+  # folder first, and Unity refuses a plugin named as an assembly
+  # definition: no managed assembly may take a plugin's file name.
+  file(READ ${root}/Runtime/RUvoreViv.Runtime.asmdef definition)
   string(JSON assembly GET "${definition}" name)
   string(JSON unsafe GET "${definition}" allowUnsafeCode)
-  if(NOT assembly STREQUAL "RUvoreViv" OR unsafe)
-    message(FATAL_ERROR "RUvoreViv.asmdef: ${definition}")
+  string(JSON no_engine GET "${definition}" noEngineReferences)
+  string(TOLOWER "${assembly}.dll" assembly_file)
+  file(GLOB plugins RELATIVE ${root}/Runtime/Plugins ${root}/Runtime/Plugins/*/RUvoreViv.dll
+       ${root}/Runtime/Plugins/*/*/*.so)
+  foreach(plugin IN LISTS plugins)
+    get_filename_component(plugin_file ${plugin} NAME)
+    string(TOLOWER "${plugin_file}" plugin_file)
+    if(assembly_file STREQUAL plugin_file OR assembly_file STREQUAL "ruvoreviv.dll")
+      message(FATAL_ERROR "the assembly ${assembly} takes the file name of Plugins/${plugin}")
+    endif()
+  endforeach()
+  # The binding ends a table left open at each Play through UnityEngine.
+  if(unsafe OR no_engine)
+    message(FATAL_ERROR "RUvoreViv.Runtime.asmdef: ${definition}")
   endif()
   file(READ ${root}/Runtime/RUvoreViv.cs packaged)
   file(READ ${source}/bindings/csharp/RUvoreViv.cs binding)

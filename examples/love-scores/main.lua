@@ -6,7 +6,7 @@
 --
 -- ruvoreviv.lua and the library (libruvoreviv.so, or RUvoreViv.dll on
 -- Windows) lie beside this file: LuaJIT loads a library from a real file,
--- never from inside a .love archive.
+-- never from inside a .love archive. Its folder may have any name.
 local ruvoreviv = require("ruvoreviv")
 
 local CELLS, CELL, TOP = 3, 160, 40
@@ -28,7 +28,7 @@ end
 local function showStatus()
   local text = ("Hit the square - level %d, score %d, %d hit - %s"):format(
     level + 1, scores.game_score(), hits, message)
-  if naming then text = text .. " - name: " .. typed .. "_" end
+  if naming then text = text .. " - name: " .. ruvoreviv.stored_name(typed) .. "_" end
   love.window.setTitle(text)
 end
 
@@ -121,7 +121,8 @@ function love.draw()
   love.graphics.rectangle("fill", column * CELL + 30, TOP + row * CELL + 30, CELL - 60, CELL - 60)
   if naming then
     love.graphics.setColor(1, 1, 1)
-    love.graphics.print("Your name: " .. typed .. "_", 10, TOP + 3 * CELL - 24)
+    -- As the library will keep it: what it cannot store shows as "?".
+    love.graphics.print("Your name: " .. ruvoreviv.stored_name(typed) .. "_", 10, TOP + 3 * CELL - 24)
   end
   -- The level's list, read from the library.
   love.graphics.setColor(0.8, 0.8, 0.8)

@@ -1,6 +1,6 @@
 // The C# binding's raw layer against the public header, so that neither can
 // change without the other: every function the header declares is one
-// DllImport of RUvoreViv.Native and the other way round, with the same name,
+// DllImport of RUvoreViv.Native (internal to the binding's assembly) and the other way round, with the same name,
 // parameter names and types in the same order, cdecl, from "ruvoreviv", and
 // a one-byte bool wherever the header has a bool. Prints "ok", or every
 // difference and exits 1.
@@ -110,6 +110,9 @@ static class CSharpDeclarationsTest
         var declarations = Regex.Matches(
             header,
             @"RUVOREVIV_API\s+([^;]*?)\s*RUVOREVIV_CALL\s+(\w+)\s*\(([^)]*)\)\s*;");
+        // Internal: a game calls through HighScores and its thread check.
+        if (typeof(RUvoreViv.Native).IsPublic)
+            Differ("RUvoreViv.Native is public");
         var methods = typeof(RUvoreViv.Native)
                           .GetMethods(BindingFlags.Public | BindingFlags.Static)
                           .Where(m => (m.Attributes & MethodAttributes.PinvokeImpl) != 0)

@@ -123,6 +123,7 @@ static class CSharpBindingTest
         // The undefined bytes stand for their control characters, both ways.
         {"\u0081\u008D\u008F\u0090\u009D", "\u0081\u008D\u008F\u0090\u009D"},
         {"\u0080\u009F", "??"},
+        {"a\0b", "a"},
     };
 
     const string HighCharacters =
@@ -146,10 +147,13 @@ static class CSharpBindingTest
             Same(true, scores.SetName(0, 0, Names[i, 0]), "SetName " + i);
             Same(Names[i, 1], scores.GetName(0, 0), "name " + i);
             Same(Names[i, 1], scores.LastName, "LastName " + i);
+            Same(Names[i, 1], HighScores.StoredName(Names[i, 0]),
+                 "StoredName " + i);
         }
         scores.SetName(0, 1, HighCharacters);
         scores.SetName(1, 3, null);
         Same("", scores.GetName(1, 3), "a null name");
+        Same("", HighScores.StoredName(null), "StoredName of null");
 
         // A name read is a copy: it stays while the entry moves down.
         string before = scores.GetName(2, 0);

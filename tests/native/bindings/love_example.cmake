@@ -8,17 +8,18 @@
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/bindings_support.cmake)
 set(share ${PREFIX}/share/ruvoreviv)
-set(folder ${WORK}/love-scores)
+# A folder name outside ASCII, with a space, as a player's may be.
+set(folder "${WORK}/Zoé Games/love-scores")
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(COPY ${share}/examples/love-scores DESTINATION ${WORK})
-file(COPY ${share}/bindings/lua/ruvoreviv.lua DESTINATION ${folder})
-game_folder(${folder} ${PREFIX}/lib/libruvoreviv.so.1)
+file(MAKE_DIRECTORY "${WORK}/Zoé Games")
+file(COPY ${share}/examples/love-scores DESTINATION "${WORK}/Zoé Games")
+file(COPY ${share}/bindings/lua/ruvoreviv.lua DESTINATION "${folder}")
+game_folder("${folder}" ${PREFIX}/lib/libruvoreviv.so.1)
 
 string(REPLACE ";" ":" game_preload "${PRELOAD}")
 set(PRELOAD "")  # for the game alone, not for the display and xdotool
 run_in_game_folder(${WORK} ${CMAKE_COMMAND} -E env GAME_PRELOAD=${game_preload}
-  ${XVFB_RUN} -a bash ${CMAKE_CURRENT_LIST_DIR}/play_love_scores.sh ${LOVE} ${folder})
+  ${XVFB_RUN} -a bash ${CMAKE_CURRENT_LIST_DIR}/play_love_scores.sh ${LOVE} "${folder}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the game was not played (${status}):\n${out}\n${err}")
 endif()
@@ -29,7 +30,7 @@ foreach(field score clicks name)
   set(${field} ${CMAKE_MATCH_1})
 endforeach()
 
-step(${PREFIX}/bin/ruvoreviv show --json ${folder}/RUvoreViv.sav)
+step(${PREFIX}/bin/ruvoreviv show --json "${folder}/RUvoreViv.sav")
 string(JSON entry GET "${out}" levels 0 0)
 string(JSON entry_name GET "${entry}" name)
 string(JSON entry_score GET "${entry}" score)

@@ -6,26 +6,12 @@
 -- `ruvoreviv show --json`.
 --
 --   luajit lua_test.lua <folder of ruvoreviv.lua> <full path of the library>
-package.path = arg[1] .. "/?.lua;" .. package.path
+package.path = arg[1] .. "/?.lua;" .. arg[0]:match("^(.-)[^/]*$") .. "?.lua;" .. package.path
 local ruvoreviv = require("ruvoreviv")
 local ffi = require("ffi")
 
-local failures = 0
-local function same(expected, actual, what)
-  if expected ~= actual then
-    io.stderr:write(("FAILED: %s: expected [%s], got [%s]\n"):format(
-      what, tostring(expected), tostring(actual)))
-    failures = failures + 1
-  end
-end
-local function fails(call, pattern, what)
-  local ok, message = pcall(call)
-  if ok then
-    same("an error", "none", what)
-  elseif not tostring(message):find(pattern) then
-    same(pattern, message, what)
-  end
-end
+local checks = require("lua_checks")
+local same, fails = checks.same, checks.fails
 
 local scores = ruvoreviv.load(arg[2])
 local C = scores.library
@@ -147,12 +133,11 @@ same("Nobody", scores.name(0, 3), "no change by a refused call")
 scores.open_look_page()
 scores.open_send_page()
 scores.finit()
-same(0, scores.entries_per_level(), "finit ends the table")
+same(0, C.KVVOvoraVOvoraNumbGet(), "finit ends the table")
 
 same(false, scores.init(100000, 100000), "a table too large")
 same(true, scores.init(4, 3), "the table again, after a refused one")
 same("Zoé ß €", scores.name(2, 0), "its entry")
 scores.finit()
 
-if failures > 0 then os.exit(1) end
-print("ok")
+checks.finish()
