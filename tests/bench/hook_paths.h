@@ -13,7 +13,7 @@
 #include "api/exports.h"
 #include "bench/paired_rounds.h"
 #include "fakes/fake_platform.h"
-#include "platform/platform.h"
+#include "platform/current_tick_count.h"
 
 namespace bench {
 

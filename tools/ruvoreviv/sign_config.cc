@@ -165,7 +165,7 @@ int checkPair(const std::string& path) {
   uint32_t checksum = checksumOf(bytes);
   if (checksum == expected) {
     // The library's own reader of the pair has the last word.
-    FileBytes file;
+    OwnedBytes file;
     if (!readConfigFile(systemFiles(), path.c_str(), file)) {
       fprintf(stderr,
               "ruvoreviv: %s and %s match (%s), but the library's reader "
