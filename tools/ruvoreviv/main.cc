@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   CLI::App app;
+  // A path such as /tmp/x is an operand on Windows too (the commands are
+  // run under wine with such paths), never a "/option"; the commands made
+  // later take the same rule.
+  app.allow_windows_style_options(false);
   app.set_help_flag();
   app.allow_extras();
   app.require_subcommand(0, 1);
