@@ -64,11 +64,16 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
     }
     if (!loaded) setLastUserName(state.table, *system.host);
   }
+  // A hook that cannot be installed (there are none on Linux) leaves its
+  // handle 0, for the next KVVOvoraInit to try again, and the counting to
+  // the game's own reports: KVVOvoraInit has no result to tell it in.
   if (state.keyboardHook == 0) {
-    state.keyboardHook = system.input->watchKeyboard(keyboardProcedure);
+    static_cast<void>(
+        system.input->watchKeyboard(keyboardProcedure, &state.keyboardHook));
   }
   if (state.mouseHook == 0) {
-    state.mouseHook = system.input->watchMouse(mouseProcedure);
+    static_cast<void>(
+        system.input->watchMouse(mouseProcedure, &state.mouseHook));
   }
   state.game.lastCursorPos = system.input->cursorPosition();
   state.game.tickBase = system.host->tickCount();
