@@ -64,16 +64,11 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
     }
     if (!loaded) setLastUserName(state.table, *system.host);
   }
-  // A hook that cannot be installed (there are none on Linux) leaves its
-  // handle 0, for the next KVVOvoraInit to try again, and the counting to
-  // the game's own reports: KVVOvoraInit has no result to tell it in.
   if (state.keyboardHook == 0) {
-    static_cast<void>(
-        system.input->watchKeyboard(keyboardProcedure, &state.keyboardHook));
+    state.keyboardHook = system.input->watchKeyboard(keyboardProcedure);
   }
   if (state.mouseHook == 0) {
-    static_cast<void>(
-        system.input->watchMouse(mouseProcedure, &state.mouseHook));
+    state.mouseHook = system.input->watchMouse(mouseProcedure);
   }
   state.game.lastCursorPos = system.input->cursorPosition();
   state.game.tickBase = system.host->tickCount();

@@ -9,7 +9,6 @@
 #include <stdint.h>
 
 #include "common/point.h"
-#include "platform/result.h"
 
 namespace ruvoreviv {
 
@@ -27,13 +26,10 @@ class Input {
  public:
   // The pointer's position in screen coordinates.
   virtual Point cursorPosition() = 0;
-  // A hook on the calling thread that calls procedure for its events,
-  // until removed, into *hook (never 0); fails as WatchInput where there
-  // is none (POSIX: the game reports its events through the exports).
-  virtual PlatformResult watchMouse(MouseEventProcedure procedure,
-                                    HookHandle* hook) = 0;
-  virtual PlatformResult watchKeyboard(KeyEventProcedure procedure,
-                                       HookHandle* hook) = 0;
+  // Hooks on the calling thread that call procedure for its events, until
+  // removed; 0 when that fails.
+  virtual HookHandle watchMouse(MouseEventProcedure procedure) = 0;
+  virtual HookHandle watchKeyboard(KeyEventProcedure procedure) = 0;
   virtual void removeHook(HookHandle hook) = 0;
 
  protected:
@@ -43,10 +39,8 @@ class Input {
 class SystemInput final : public Input {
  public:
   Point cursorPosition() override;
-  PlatformResult watchMouse(MouseEventProcedure procedure,
-                            HookHandle* hook) override;
-  PlatformResult watchKeyboard(KeyEventProcedure procedure,
-                               HookHandle* hook) override;
+  HookHandle watchMouse(MouseEventProcedure procedure) override;
+  HookHandle watchKeyboard(KeyEventProcedure procedure) override;
   void removeHook(HookHandle hook) override;
 };
 

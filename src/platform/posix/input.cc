@@ -6,13 +6,9 @@ namespace ruvoreviv {
 // and feeds the library from its event loop instead.
 Point SystemInput::cursorPosition() { return Point{0, 0}; }
 
-PlatformResult SystemInput::watchMouse(MouseEventProcedure, HookHandle*) {
-  return callFailed(PlatformCall::WatchInput, ENOSYS);
-}
+HookHandle SystemInput::watchMouse(MouseEventProcedure) { return 0; }
 
-PlatformResult SystemInput::watchKeyboard(KeyEventProcedure, HookHandle*) {
-  return callFailed(PlatformCall::WatchInput, ENOSYS);
-}
+HookHandle SystemInput::watchKeyboard(KeyEventProcedure) { return 0; }
 
 void SystemInput::removeHook(HookHandle) {}
 

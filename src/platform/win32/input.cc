@@ -9,22 +9,21 @@ namespace {
 // One thread hook of each kind (the exports install a kind only while none
 // is installed): the system calls the trampoline, which hands the message
 // data to the core's procedure and passes the message on.
-// The procedure is kept untyped, so that one install serves both kinds.
+template <typename Procedure>
 struct HookSlot {
   HHOOK handle;
-  void* procedure;
+  Procedure procedure;
 };
 
-HookSlot mouseSlot{nullptr, nullptr};
-HookSlot keyboardSlot{nullptr, nullptr};
+HookSlot<MouseEventProcedure> mouseSlot{nullptr, nullptr};
+HookSlot<KeyEventProcedure> keyboardSlot{nullptr, nullptr};
 
 // Called for every mouse message the hooked thread retrieves, whatever the
 // hook code: wParam is the message, and the system's record begins with the
 // point in screen coordinates.
 LRESULT CALLBACK mouseTrampoline(int code, WPARAM wParam, LPARAM lParam) {
   const MOUSEHOOKSTRUCT* info = reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam);
-  MouseEventProcedure procedure =
-      reinterpret_cast<MouseEventProcedure>(mouseSlot.procedure);
+  MouseEventProcedure procedure = mouseSlot.procedure;
   if (procedure != nullptr && info != nullptr) {
     procedure(info->pt.x, info->pt.y,
               hook_messages::releasesAButton(static_cast<uint32_t>(wParam)));
@@ -34,8 +33,7 @@ LRESULT CALLBACK mouseTrampoline(int code, WPARAM wParam, LPARAM lParam) {
 
 // lParam holds the keystroke flags of the message; releases are not events.
 LRESULT CALLBACK keyboardTrampoline(int code, WPARAM wParam, LPARAM lParam) {
-  KeyEventProcedure procedure =
-      reinterpret_cast<KeyEventProcedure>(keyboardSlot.procedure);
+  KeyEventProcedure procedure = keyboardSlot.procedure;
   uint32_t flags = static_cast<uint32_t>(lParam);
   if (procedure != nullptr && hook_messages::isKeyDown(flags)) {
     procedure(hook_messages::repeatsAKeyHeld(flags));
@@ -43,12 +41,9 @@ LRESULT CALLBACK keyboardTrampoline(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(keyboardSlot.handle, code, wParam, lParam);
 }
 
-// The slot and the trampoline follow from the kind of hook (WH_MOUSE or
-// WH_KEYBOARD), so that the watch calls hand on their own arguments alone.
-PlatformResult install(int type, void* procedure, HookHandle* hook) {
-  const bool mouse = type == WH_MOUSE;
-  HookSlot& slot = mouse ? mouseSlot : keyboardSlot;
-  HOOKPROC trampoline = mouse ? mouseTrampoline : keyboardTrampoline;
+template <typename Procedure>
+HookHandle install(HookSlot<Procedure>& slot, int type, HOOKPROC trampoline,
+                   Procedure procedure) {
   // The procedure is in place before the hook can be called.
   slot.procedure = procedure;
   HHOOK handle = SetWindowsHookExA(type, trampoline,
@@ -56,15 +51,15 @@ PlatformResult install(int type, void* procedure, HookHandle* hook) {
                                    GetCurrentThreadId());
   if (handle == nullptr) {
     if (slot.handle == nullptr) slot.procedure = nullptr;
-    return failedWithLastError(PlatformCall::WatchInput);
+    return 0;
   }
   slot.handle = handle;
-  *hook = reinterpret_cast<HookHandle>(handle);
-  return kSucceeded;
+  return reinterpret_cast<HookHandle>(handle);
 }
 
-void forget(HookSlot& slot, HHOOK handle) {
-  if (slot.handle == handle) slot = HookSlot{nullptr, nullptr};
+template <typename Procedure>
+void forget(HookSlot<Procedure>& slot, HHOOK handle) {
+  if (slot.handle == handle) slot = HookSlot<Procedure>{nullptr, nullptr};
 }
 
 }  // namespace
@@ -75,14 +70,12 @@ Point SystemInput::cursorPosition() {
   return Point{position.x, position.y};
 }
 
-PlatformResult SystemInput::watchMouse(MouseEventProcedure procedure,
-                                       HookHandle* hook) {
-  return install(WH_MOUSE, reinterpret_cast<void*>(procedure), hook);
+HookHandle SystemInput::watchMouse(MouseEventProcedure procedure) {
+  return install(mouseSlot, WH_MOUSE, mouseTrampoline, procedure);
 }
 
-PlatformResult SystemInput::watchKeyboard(KeyEventProcedure procedure,
-                                          HookHandle* hook) {
-  return install(WH_KEYBOARD, reinterpret_cast<void*>(procedure), hook);
+HookHandle SystemInput::watchKeyboard(KeyEventProcedure procedure) {
+  return install(keyboardSlot, WH_KEYBOARD, keyboardTrampoline, procedure);
 }
 
 void SystemInput::removeHook(HookHandle hook) {

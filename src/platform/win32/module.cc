@@ -16,13 +16,12 @@ void libraryAttached(void* module) {
 
 void* moduleHandle() { return libraryModule; }
 
-// A name cut to the buffer comes back as its whole size, with
-// ERROR_INSUFFICIENT_BUFFER.
 PlatformResult SystemHost::libraryFileName(char* out, uint32_t size) {
+  constexpr PlatformCall kCall = PlatformCall::LibraryFileName;
   DWORD length = GetModuleFileNameA(libraryModule, out, size);
-  return length > 0 && length < size
-             ? kSucceeded
-             : failedWithLastError(PlatformCall::LibraryFileName);
+  if (length == 0) return failedWithLastError(kCall);
+  return length < size ? kSucceeded
+                       : callFailed(kCall, ERROR_INSUFFICIENT_BUFFER);
 }
 
 }  // namespace ruvoreviv

@@ -13,8 +13,8 @@ PlatformResult SystemHost::convertConfigText(uint32_t codePage,
   constexpr PlatformCall kCall = PlatformCall::ConvertConfigText;
   clearBytes(out);
   const WCHAR* units = reinterpret_cast<const WCHAR*>(text);
-  // No unit at all fails in the call itself, as ERROR_INVALID_PARAMETER.
   const int count = static_cast<int>(length / 2);
+  if (count == 0) return callFailed(kCall, ERROR_INVALID_PARAMETER);
   int size = WideCharToMultiByte(codePage, 0, units, count, nullptr, 0, nullptr,
                                  nullptr);
   if (size <= 0) return failedWithLastError(kCall);
