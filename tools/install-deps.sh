@@ -22,6 +22,9 @@ wine=()
 # virtual display, GoogleTest's sources and, for the kit's consumers,
 # pkg-config, clang and lld-link for the MSVC ABI, llvm-dlltool.
 windows_tests=(googletest clang lld llvm pkg-config xvfb xauth)
+# The ruvoreviv tool's command line, in every build of the tool (its header
+# is the same for every target).
+tool=(libcli11-dev)
 # The portal's receiver, ruvoreviv-portal: built with the native library,
 # posted to by the demo, the browser tests, the fuzzer and the benchmark.
 portal=(pkg-config libboost1.81-dev libcpp-httplib-dev libsqlite3-dev libpq-dev
@@ -36,11 +39,12 @@ add_task() {
   case "$1" in
     demo)
       purposes+=("the demo: the build tools for the Linux library, its tool, the demo game and the portal's receiver")
-      build+=("${portal[@]}" "${demo[@]}")
+      build+=("${portal[@]}" "${demo[@]}" "${tool[@]}")
       ;;
     demo-wine)
       purposes+=("the demo under wine: the build tools, the mingw-w64 cross compilers, wine and the portal's receiver")
-      build+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 "${portal[@]}" "${demo[@]}")
+      build+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 "${portal[@]}" "${demo[@]}"
+        "${tool[@]}")
       wine+=(wine wine32:i386 wine64)
       ;;
     test)
@@ -59,7 +63,7 @@ add_task() {
       ;;
     linux32)
       purposes+=("linux32: the portable core's unit tests built for 32-bit x86 Linux, run under qemu-user")
-      build+=(g++-i686-linux-gnu qemu-user-static googletest tini)
+      build+=(g++-i686-linux-gnu qemu-user-static googletest tini "${tool[@]}")
       # The i386 libraries the test programs link and run with.
       build+=(libc6:i386 libstdc++6:i386 libssl-dev:i386)
       ;;
@@ -73,12 +77,12 @@ add_task() {
       ;;
     win32)
       purposes+=("win32: the 32-bit DLL's tests under wine on a virtual X display")
-      build+=(g++-mingw-w64-i686 "${windows_tests[@]}" tini)
+      build+=(g++-mingw-w64-i686 "${windows_tests[@]}" "${tool[@]}" tini)
       wine+=(wine wine32:i386)
       ;;
     win64)
       purposes+=("win64: the 64-bit DLL's tests under wine on a virtual X display")
-      build+=(g++-mingw-w64-x86-64 "${windows_tests[@]}" tini)
+      build+=(g++-mingw-w64-x86-64 "${windows_tests[@]}" "${tool[@]}" tini)
       wine+=(wine wine32:i386 wine64)
       ;;
     kit)

@@ -5,6 +5,7 @@
 
 #include "api/library_state.h"
 #include "pages/page_requests.h"
+#include "platform/current_tick_count.h"
 #include "scores/current_game.h"
 #include "scores/input_activity.h"
 #include "scores/score_record.h"
@@ -35,7 +36,7 @@ bool haveDirectory(const LibraryState& state) {
 // A user name that does not fit leaves lastName empty.
 void setLastUserName(ScoreTable& table, Host& host) {
   char user[kNameSize];
-  if (!host.userName(user)) user[0] = '\0';
+  if (!host.userName(user).ok) user[0] = '\0';
   user[kNameSize - 1] = '\0';
   setLastName(table, user);
 }
@@ -169,11 +170,14 @@ int32_t KVVOvoraGameEndOk() {
   return position;
 }
 
+// A request that fails has shown the player all it shows (an error box, or
+// no page); the exports have no result to pass it on in.
 void KVVOvoraLook() {
-  lookRequest(platform(), libraryState().libraryDirectory);
+  static_cast<void>(lookRequest(platform(), libraryState().libraryDirectory));
 }
 
 void KVVOvoraSend() {
   LibraryState& state = libraryState();
-  sendRequest(platform(), state.libraryDirectory, state.table);
+  static_cast<void>(
+      sendRequest(platform(), state.libraryDirectory, state.table));
 }

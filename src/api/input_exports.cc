@@ -1,7 +1,7 @@
 #include "api/input_exports.h"
 
 #include "api/library_state.h"
-#include "platform/platform.h"
+#include "platform/current_tick_count.h"
 #include "scores/input_activity.h"
 
 void KVVOvoraMouseEventAdd(int32_t x, int32_t y, bool buttonRelease) {

@@ -11,7 +11,7 @@ void onLibraryLoad() {
   // A module file name that does not fit leaves the directory empty, and
   // every file operation then fails instead of writing somewhere else.
   char* directory = libraryState().libraryDirectory;
-  if (!platform().host->libraryFileName(directory, kPathSize)) {
+  if (!platform().host->libraryFileName(directory, kPathSize).ok) {
     directory[0] = '\0';
   }
   stripFileName(directory);

@@ -8,13 +8,13 @@
 //     exports last reported;
 //   - the current platform (platform/platform.h, platform() and
 //     setPlatform()), which tests replace.
-// Below the platform interface each implementation keeps the record of its
-// last failed call (failures.cc) and what the system hands back and must be
-// given again later: on Windows the module handle (win32/module.cc) and the
-// hook slots the trampolines read (win32/input.cc); on Linux the browser
-// launchers still to be reaped (posix/ui.cc) and the counters that keep
-// temporary names apart (posix/registry.cc, posix/identifiers.cc). The
-// subsystems keep nothing.
+// Below the platform interface each implementation keeps what the system
+// hands back and must be given again later: on Windows the module handle
+// (win32/module.cc) and the hook slots the trampolines read
+// (win32/input.cc); on Linux the browser launchers still to be reaped
+// (posix/ui.cc) and the counters that keep temporary names apart
+// (posix/value_store.cc, posix/identifiers.cc). A failure is kept nowhere:
+// each call gives it back. The subsystems keep nothing.
 #pragma once
 
 #include <stdint.h>

@@ -1,27 +1,21 @@
 #include "config/config_file.h"
 
-#include <stdlib.h>
-
 #include "common/little_endian.h"
 #include "common/rot_xor_checksum.h"
 #include "common/text_field.h"
 
 namespace ruvoreviv {
 
-bool readConfigFile(Files& files, const char* path, FileBytes& out) {
+bool readConfigFile(Files& files, const char* path, OwnedBytes& out) {
   char companionPath[kPathSize];
-  FileBytes companion;
+  OwnedBytes companion;
   bool accepted = joinPath(companionPath, kPathSize, path, '.', "crc") &&
-                  readWholeFile(files, path, kLargestConfigFile, out) &&
-                  readWholeFile(files, companionPath, 4, companion) &&
+                  readWholeFile(files, path, kLargestConfigFile, out).ok &&
+                  readWholeFile(files, companionPath, 4, companion).ok &&
                   companion.length == 4 &&
                   rotXorChecksum(out.bytes, out.length) ==
                       loadLittleEndian(companion.bytes);
-  if (!accepted) {
-    free(out.bytes);
-    out.bytes = nullptr;
-    out.length = 0;
-  }
+  if (!accepted) clearBytes(out);
   return accepted;
 }
 

@@ -15,6 +15,6 @@ constexpr uint32_t kLargestConfigFile = 16u << 20;
 
 // On true, out holds the candidate's bytes; on false it is empty. A
 // candidate whose companion path does not fit a path buffer is refused.
-bool readConfigFile(Files& files, const char* path, FileBytes& out);
+bool readConfigFile(Files& files, const char* path, OwnedBytes& out);
 
 }  // namespace ruvoreviv

@@ -1,7 +1,5 @@
 #include "config/config_reader.h"
 
-#include <stdlib.h>
-
 #include "common/byte_buffer.h"
 #include "common/text_field.h"
 
@@ -60,8 +58,6 @@ void deliver(ByteBuffer& key, ByteBuffer& value, PairHandler handler,
 
 }  // namespace
 
-DecodedText::~DecodedText() { free(owned); }
-
 bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage) {
   *codePage = kDefaultCodePage;
   uint32_t count = length / 2;
@@ -104,35 +100,34 @@ bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage) {
   return true;
 }
 
-void decodeConfigText(Host& host, const uint8_t* text, uint32_t length,
-                      DecodedText& out) {
-  free(out.owned);
-  out.owned = nullptr;
+PlatformResult decodeConfigText(Host& host, const uint8_t* text,
+                                uint32_t length, DecodedText& out) {
+  clearBytes(out.owned);
   out.bytes = text;
   out.length = length;
-  if (length < 2 || text[0] != 0xFF || text[1] != 0xFE) return;
+  if (length < 2 || text[0] != 0xFF || text[1] != 0xFE) return kSucceeded;
 
   out.bytes = nullptr;
   out.length = 0;
   uint32_t codePage;
-  uint32_t count = length / 2 - 1;
-  if (!configCodePage(text, length, &codePage) || count == 0) return;
+  if (!configCodePage(text, length, &codePage)) return kRefused;
+  // The mark alone: no text, and nothing to convert.
+  if (length < 4) return kSucceeded;
   // The file's bytes are a heap block of their own, so the units after
   // the mark are aligned.
-  const uint16_t* units = reinterpret_cast<const uint16_t*>(text + 2);
-  uint32_t size = host.convertConfigText(codePage, units, count, nullptr, 0);
-  if (size == 0) return;
-  out.owned = static_cast<uint8_t*>(malloc(size));
-  if (out.owned == nullptr) return;
-  out.length = host.convertConfigText(codePage, units, count,
-                                      reinterpret_cast<char*>(out.owned), size);
-  out.bytes = out.owned;
+  PlatformResult converted =
+      host.convertConfigText(codePage, text + 2, length - 2, out.owned);
+  out.bytes = out.owned.bytes;
+  out.length = out.owned.length;
+  return converted;
 }
 
 void ConfigReader::parse(const uint8_t* input, uint32_t inputLength,
                          PairHandler handler, void* context) {
   DecodedText decoded;
-  decodeConfigText(host_, input, inputLength, decoded);
+  // A text that cannot be converted is empty, and so holds no pairs: the
+  // settings it lacks say the rest.
+  static_cast<void>(decodeConfigText(host_, input, inputLength, decoded));
   const uint8_t* text = decoded.bytes;
   const uint32_t length = decoded.length;
 

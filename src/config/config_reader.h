@@ -18,16 +18,10 @@ using PairHandler = void (*)(const char* key, const char* value, void* context);
 
 // The text the tokenizer reads: the caller's bytes, or converted text that
 // the holder owns and frees.
-class DecodedText {
- public:
-  DecodedText() = default;
-  DecodedText(const DecodedText&) = delete;
-  DecodedText& operator=(const DecodedText&) = delete;
-  ~DecodedText();
-
+struct DecodedText {
   const uint8_t* bytes = nullptr;
   uint32_t length = 0;
-  uint8_t* owned = nullptr;
+  OwnedBytes owned;
 };
 
 // The code page a UTF-16LE file names: 1252 unless its first twelve units
@@ -39,9 +33,10 @@ class DecodedText {
 bool configCodePage(const uint8_t* text, uint32_t length, uint32_t* codePage);
 
 // Fills out with the text to tokenize. A UTF-16LE file is converted; when
-// the conversion fails the text is empty.
-void decodeConfigText(Host& host, const uint8_t* text, uint32_t length,
-                      DecodedText& out);
+// the conversion fails (or the file names a code page that cannot exist)
+// the text is empty and the failure says why.
+PlatformResult decodeConfigText(Host& host, const uint8_t* text,
+                                uint32_t length, DecodedText& out);
 
 class ConfigReader {
  public:

@@ -4,9 +4,10 @@
 
 namespace ruvoreviv {
 
-// A value that is not 16 bytes stored as bytes is replaced; whether the
-// new one could be stored is not examined: the next document then gets
-// another new identifier.
+// A value that is not 16 bytes stored as bytes is replaced. Neither a new
+// identifier made of bytes only unique to this machine (createUuid's
+// failure) nor one that could not be stored stops the document: the next
+// one then gets another new identifier.
 void appendMachineId(Platform& platform, ByteBuffer& buffer) {
   uint8_t id[16] = {};
   uint32_t size = 0;
@@ -15,8 +16,9 @@ void appendMachineId(Platform& platform, ByteBuffer& buffer) {
                        sizeof id, &size)
            .ok ||
       size != sizeof id) {
-    platform.host->createUuid(id);
-    platform.values->writeValue(ValueScope::User, "DataID", id, sizeof id);
+    static_cast<void>(platform.host->createUuid(id));
+    static_cast<void>(
+        platform.values->writeValue(ValueScope::User, "DataID", id, sizeof id));
   }
   // The bytes in stored order, high four bits first: the UUID's memory
   // image, not its usual hyphenated form.

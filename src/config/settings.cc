@@ -77,23 +77,23 @@ void applySetting(const char* key, const char* value, void* context) {
   }
 }
 
-bool loadSettings(Platform& platform, const char* libraryDirectory,
-                  Settings& settings) {
+PlatformResult loadSettings(Platform& platform, const char* libraryDirectory,
+                            Settings& settings) {
   Files& files = *platform.files;
-  FileBytes file;
+  OwnedBytes file;
   char libraryCandidate[kPathSize];
   bool accepted = readConfigFile(files, kConfigName, file);
   // An unknown library directory (empty) is no directory: joined with the
   // name it would look at the root.
   const bool known = libraryDirectory != nullptr && libraryDirectory[0] != '\0';
   if (!accepted && known &&
-      joinPath(libraryCandidate, kPathSize, libraryDirectory,
-               platform.host->pathSeparator(), kConfigName)) {
+      joinPath(libraryCandidate, kPathSize, libraryDirectory, kPathSeparator,
+               kConfigName)) {
     accepted = readConfigFile(files, libraryCandidate, file);
   }
   if (!accepted) {
     platform.host->showErrorBox(kMissingConfigText, kErrorBoxTitle);
-    return false;
+    return kRefused;
   }
 
   memset(&settings, 0, sizeof settings);
@@ -108,7 +108,7 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
     memset(settings.postUrl, 0, sizeof settings.postUrl);
   }
   if (settings.scoreUrl[0] == '\0' || settings.postUrl[0] == '\0') {
-    return false;
+    return kRefused;
   }
 
   // Raw bytes in whatever form the installer left them; a value too long
@@ -121,7 +121,7 @@ bool loadSettings(Platform& platform, const char* libraryDirectory,
            .ok) {
     memset(settings.distributionMark, 0, sizeof settings.distributionMark);
   }
-  return true;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -27,12 +27,13 @@ struct Settings {
 // Rebuilds the Settings from the first accepted RUvoreViv.ini (current
 // directory, then libraryDirectory unless it is empty) and the
 // distribution mark. Shows the missing-configuration box when none is
-// accepted. True when a page request may go on: VOvoraPostUrl is a path on
-// the portal (it starts with "/"), VOvoraUrl such a path or an http or
-// https address, and neither holds a double quote, an angle bracket, a
-// blank or a control byte; an address that is not so counts as missing.
-bool loadSettings(Platform& platform, const char* libraryDirectory,
-                  Settings& settings);
+// accepted, and then fails as the last candidate's read did. Succeeds when
+// a page request may go on: VOvoraPostUrl is a path on the portal (it
+// starts with "/"), VOvoraUrl such a path or an http or https address, and
+// neither holds a double quote, an angle bracket, a blank or a control
+// byte; an address that is not so counts as missing, and is refused.
+PlatformResult loadSettings(Platform& platform, const char* libraryDirectory,
+                            Settings& settings);
 
 // The PairHandler that stores one configuration pair; context is the
 // Settings record to fill. Keys are compared without regard to ASCII case.

@@ -18,11 +18,13 @@ bool appendPath(char* out, uint32_t size, uint32_t* used, const char* text) {
 
 }  // namespace
 
-bool buildAppPath(const char* libraryDirectory, char separator,
-                  ReportContext& context) {
+PlatformResult buildAppPath(const char* libraryDirectory, char separator,
+                            ReportContext& context) {
   char* out = context.appPath;
   out[0] = '\0';
-  if (libraryDirectory == nullptr || libraryDirectory[0] == '\0') return true;
+  if (libraryDirectory == nullptr || libraryDirectory[0] == '\0') {
+    return kSucceeded;
+  }
   const char* next = libraryDirectory;
   if (separator == '/' && *next == '/') ++next;
   uint32_t used = 0;
@@ -34,7 +36,7 @@ bool buildAppPath(const char* libraryDirectory, char separator,
     uint32_t width = needsPathEncoding(byte) ? 3 : 1;
     if (width >= kPathSize - used) {
       out[0] = '\0';
-      return false;
+      return kRefused;
     }
     if (width == 3) {
       percentEncode(byte, out + used);
@@ -44,30 +46,31 @@ bool buildAppPath(const char* libraryDirectory, char separator,
     used += width;
   }
   out[used] = '\0';
-  return true;
+  return kSucceeded;
 }
 
-bool buildPageLocation(Host& host, char path[kPathSize],
-                       char address[kPathSize]) {
+PlatformResult buildPageLocation(Host& host, char path[kPathSize],
+                                 char address[kPathSize]) {
   char directory[kPathSize];
-  if (!host.tempDirectory(directory, sizeof directory).ok) return false;
+  PlatformResult found = host.tempDirectory(directory, sizeof directory);
+  if (!found.ok) return found;
   directory[kPathSize - 1] = '\0';
   uint32_t used = 0;
   path[0] = '\0';
   if (!appendPath(path, kPathSize, &used, directory) ||
       !appendPath(path, kPathSize, &used, kPageFileName)) {
-    return false;
+    return kRefused;
   }
   used = 0;
   address[0] = '\0';
   if (!appendPath(address, kPathSize, &used, "file://") ||
       !appendPath(address, kPathSize, &used, path)) {
-    return false;
+    return kRefused;
   }
   for (char* next = address; *next != '\0'; ++next) {
     if (*next == '\\') *next = '/';
   }
-  return true;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -17,15 +17,16 @@ constexpr char kPageFileName[] = "kv_vovora.html";
 // byte that would end the pages' attributes or their url() or change the
 // path written as %XX (pages/escaping.h), the blank as %20. On a system
 // whose paths start at a root slash that slash is left out, as the pages
-// put the directory after file:///. False, with appPath empty, when the
+// put the directory after file:///. Refused, with appPath empty, when the
 // result does not fit.
-bool buildAppPath(const char* libraryDirectory, char separator,
-                  ReportContext& context);
+PlatformResult buildAppPath(const char* libraryDirectory, char separator,
+                            ReportContext& context);
 
 // The page file path (the temporary directory and kPageFileName) and the
 // page address ("file://" and the path, backslashes made slashes), each in
-// a buffer of kPathSize. False when either does not fit.
-bool buildPageLocation(Host& host, char path[kPathSize],
-                       char address[kPathSize]);
+// a buffer of kPathSize. Fails as tempDirectory did, or is refused when
+// either does not fit.
+PlatformResult buildPageLocation(Host& host, char path[kPathSize],
+                                 char address[kPathSize]);
 
 }  // namespace ruvoreviv

@@ -11,9 +11,8 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
                       ReportContext& context) {
   char path[kPathSize];
   char address[kPathSize];
-  if (!buildAppPath(libraryDirectory, platform.host->pathSeparator(),
-                    context) ||
-      !buildPageLocation(*platform.host, path, address)) {
+  if (!buildAppPath(libraryDirectory, kPathSeparator, context).ok ||
+      !buildPageLocation(*platform.host, path, address).ok) {
     return false;
   }
   Files& files = *platform.files;
@@ -28,11 +27,12 @@ bool writeAndOpenPage(Platform& platform, const char* libraryDirectory,
       page.length > 0 && files.writeFile(file, page.data, page.length).ok;
   files.closeFile(file);
   if (!written) {
-    files.removeFile(path);
+    // The page's failure is the one that counts; what is left of it is
+    // emptied by the next request anyway.
+    static_cast<void>(files.removeFile(path));
     return false;
   }
-  platform.host->openInBrowser(address);
-  return true;
+  return platform.host->openInBrowser(address).ok;
 }
 
 }  // namespace ruvoreviv

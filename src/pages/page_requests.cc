@@ -10,6 +10,9 @@
 #include "pages/template_check.h"
 #include "pages/template_expander.h"
 
+// A page that cannot be written or handed to the shell ends its request as
+// without a page, and unnoticed: the player has nothing to act on, so the
+// requests drop writeAndOpenPage's failure.
 namespace ruvoreviv {
 namespace {
 
@@ -26,23 +29,24 @@ void showBrokenResources(Platform& platform) {
 
 void lookRequest(Platform& platform, const char* libraryDirectory) {
   Settings settings;
-  if (!loadSettings(platform, libraryDirectory, settings)) return;
+  if (!loadSettings(platform, libraryDirectory, settings).ok) return;
   ReportContext context;
   context.settings = &settings;
   context.platform = &platform;
   PageTemplate page;
-  if (!loadTemplate(*platform.templates, kGoOnlinePage, &page)) {
+  if (!loadTemplate(*platform.templates, kGoOnlinePage, &page).ok) {
     showBrokenResources(platform);
     return;
   }
-  writeAndOpenPage(platform, libraryDirectory, page.bytes, page.size,
-                   plainPlaceholders, kPlainPlaceholderCount, context);
+  static_cast<void>(writeAndOpenPage(platform, libraryDirectory, page.bytes,
+                                     page.size, plainPlaceholders,
+                                     kPlainPlaceholderCount, context));
 }
 
 void sendRequest(Platform& platform, const char* libraryDirectory,
                  const ScoreTable& table) {
   Settings settings;
-  if (!loadSettings(platform, libraryDirectory, settings)) return;
+  if (!loadSettings(platform, libraryDirectory, settings).ok) return;
   ReportContext context;
   context.settings = &settings;
   context.table = &table;
@@ -50,19 +54,20 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
 
   if (!hasScores(table)) {
     PageTemplate page;
-    if (!loadTemplate(*platform.templates, kNoScoresPage, &page)) {
+    if (!loadTemplate(*platform.templates, kNoScoresPage, &page).ok) {
       showBrokenResources(platform);
       return;
     }
-    writeAndOpenPage(platform, libraryDirectory, page.bytes, page.size,
-                     plainPlaceholders, kPlainPlaceholderCount, context);
+    static_cast<void>(writeAndOpenPage(platform, libraryDirectory, page.bytes,
+                                       page.size, plainPlaceholders,
+                                       kPlainPlaceholderCount, context));
     return;
   }
 
   PageTemplate page;
   PageTemplate document;
-  if (!loadTemplate(*platform.templates, kSendPage, &page) ||
-      !loadTemplate(*platform.templates, kScoreDocument, &document)) {
+  if (!loadTemplate(*platform.templates, kSendPage, &page).ok ||
+      !loadTemplate(*platform.templates, kScoreDocument, &document).ok) {
     showBrokenResources(platform);
     return;
   }
@@ -73,8 +78,9 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
     // Without its payload the page could only post an empty form.
     if (!buildSignedPayload(xml.data, xml.length, context)) return;
   }
-  writeAndOpenPage(platform, libraryDirectory, page.bytes, page.size,
-                   htmlSendPlaceholders, kHtmlSendPlaceholderCount, context);
+  static_cast<void>(writeAndOpenPage(platform, libraryDirectory, page.bytes,
+                                     page.size, htmlSendPlaceholders,
+                                     kHtmlSendPlaceholderCount, context));
 }
 
 }  // namespace ruvoreviv

@@ -5,10 +5,16 @@
 
 namespace ruvoreviv {
 
-bool loadTemplate(Templates& templates, uint32_t page, PageTemplate* out) {
-  return templates.findTemplate(page, out) && out->bytes != nullptr &&
-         out->stored != nullptr && out->storedSize == 4 &&
-         rotXorChecksum(out->bytes, out->size) == loadLittleEndian(out->stored);
+PlatformResult loadTemplate(Templates& templates, uint32_t page,
+                            PageTemplate* out) {
+  PlatformResult found = templates.findTemplate(page, out);
+  if (!found.ok) return found;
+  return out->bytes != nullptr && out->stored != nullptr &&
+                 out->storedSize == 4 &&
+                 rotXorChecksum(out->bytes, out->size) ==
+                     loadLittleEndian(out->stored)
+             ? kSucceeded
+             : kRefused;
 }
 
 }  // namespace ruvoreviv

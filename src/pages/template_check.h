@@ -11,7 +11,9 @@ namespace ruvoreviv {
 
 // Finds the template of page and checks it against its stored checksum:
 // exactly 4 bytes, the RotXorChecksum of the whole template, little-endian.
-// False for a template that is missing or does not match.
-bool loadTemplate(Templates& templates, uint32_t page, PageTemplate* out);
+// Fails as findTemplate did for a template that is missing, and is refused
+// for one that does not match.
+PlatformResult loadTemplate(Templates& templates, uint32_t page,
+                            PageTemplate* out);
 
 }  // namespace ruvoreviv

@@ -2,59 +2,72 @@
 // shows a failure (the DLL) does not link the formatting it needs.
 #include <stdio.h>
 
-#include "platform/files.h"
+#include "platform/result.h"
 
 namespace ruvoreviv {
+namespace {
+
+// In the order of PlatformCall.
+constexpr const char* kCallNames[] = {
+    "none",
+    "openForReading",
+    "readFile",
+    "createFile",
+    "openTemporaryFile",
+    "openForRewrite",
+    "writeFile",
+    "truncateFile",
+    "flushFile",
+    "replaceFile",
+    "flushFolder",
+    "removeFile",
+    "tempDirectory",
+    "readValue",
+    "writeValue",
+    "libraryFileName",
+    "userName",
+    "createUuid",
+    "openInBrowser",
+    "convertConfigText",
+    "findTemplate",
+    "watchInput",
+};
+static_assert(sizeof kCallNames / sizeof kCallNames[0] ==
+                  static_cast<unsigned>(PlatformCall::WatchInput) + 1,
+              "a name for every call");
+
+// In the order of FailureKind; a call's failure is worded apart.
+constexpr const char* kKindWords[] = {
+    "succeeded",
+    "",
+    "refused by the library's checks",
+    "out of memory",
+};
+
+}  // namespace
 
 const char* platformCallName(PlatformCall call) {
-  switch (call) {
-    case PlatformCall::None:
-      return "none";
-    case PlatformCall::OpenForReading:
-      return "openForReading";
-    case PlatformCall::ReadFile:
-      return "readFile";
-    case PlatformCall::CreateFile:
-      return "createFile";
-    case PlatformCall::OpenTemporaryFile:
-      return "openTemporaryFile";
-    case PlatformCall::OpenForRewrite:
-      return "openForRewrite";
-    case PlatformCall::WriteFile:
-      return "writeFile";
-    case PlatformCall::TruncateFile:
-      return "truncateFile";
-    case PlatformCall::FlushFile:
-      return "flushFile";
-    case PlatformCall::ReplaceFile:
-      return "replaceFile";
-    case PlatformCall::FlushFolder:
-      return "flushFolder";
-    case PlatformCall::RemoveFile:
-      return "removeFile";
-    case PlatformCall::TempDirectory:
-      return "tempDirectory";
-    case PlatformCall::ReadValue:
-      return "readValue";
-    case PlatformCall::WriteValue:
-      return "writeValue";
-  }
-  return "?";
+  unsigned index = static_cast<unsigned>(call);
+  return index < sizeof kCallNames / sizeof kCallNames[0] ? kCallNames[index]
+                                                          : "?";
 }
 
-void describeFailure(PlatformResult result, char* out, uint32_t size) {
+void describeFailure(const char* path, PlatformResult result, char* out,
+                     uint32_t size) {
   if (size == 0) return;
-  if (result.ok) {
-    snprintf(out, size, "no failure recorded");
-    return;
-  }
-  if (result.call == PlatformCall::None) {
-    snprintf(out, size, "refused by the library's checks");
+  const char* about = path != nullptr ? path : "";
+  const char* colon = path != nullptr ? ": " : "";
+  if (result.kind != FailureKind::Call) {
+    unsigned kind = static_cast<unsigned>(result.kind);
+    snprintf(out, size, "%s%s%s", about, colon,
+             kind < sizeof kKindWords / sizeof kKindWords[0] ? kKindWords[kind]
+                                                             : "?");
     return;
   }
   char text[256];
   systemErrorText(result.code, text, sizeof text);
-  snprintf(out, size, "%s: %s (%u)", platformCallName(result.call), text,
+  snprintf(out, size, "%s%s%s: %s (%u)", about, colon,
+           platformCallName(result.call), text,
            static_cast<unsigned>(result.code));
 }
 

@@ -15,27 +15,24 @@ void FileReader::close() {
   size_ = 0;
 }
 
-FileBytes::~FileBytes() { free(bytes); }
-
-bool readWholeFile(Files& files, const char* path, uint32_t limit,
-                   FileBytes& out) {
-  free(out.bytes);
-  out.bytes = nullptr;
-  out.length = 0;
+PlatformResult readWholeFile(Files& files, const char* path, uint32_t limit,
+                             OwnedBytes& out) {
+  clearBytes(out);
   FileReader reader(files);
-  if (!reader.open(path).ok || reader.size() == 0 || reader.size() > limit) {
-    return false;
-  }
+  PlatformResult opened = reader.open(path);
+  if (!opened.ok) return opened;
+  if (reader.size() == 0 || reader.size() > limit) return kRefused;
   uint32_t length = static_cast<uint32_t>(reader.size());
   uint8_t* bytes = static_cast<uint8_t*>(malloc(length));
-  if (bytes == nullptr) return false;
-  if (!reader.read(0, bytes, length).ok) {
+  if (bytes == nullptr) return kOutOfMemory;
+  PlatformResult read = reader.read(0, bytes, length);
+  if (!read.ok) {
     free(bytes);
-    return false;
+    return read;
   }
   out.bytes = bytes;
   out.length = length;
-  return true;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "common/owned_bytes.h"
 #include "platform/files.h"
 
 namespace ruvoreviv {
@@ -35,21 +36,11 @@ class FileReader {
   uint64_t size_ = 0;
 };
 
-// The bytes of a whole file, held in memory the holder owns and frees.
-struct FileBytes {
-  FileBytes() = default;
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes();
-
-  uint8_t* bytes = nullptr;
-  uint32_t length = 0;
-};
-
 // Reads a whole file of 1 to limit bytes into out (whatever out held is
-// freed first). False, with out empty, for a file that cannot be opened or
-// read, is empty or larger than limit, or for which there is no memory.
-bool readWholeFile(Files& files, const char* path, uint32_t limit,
-                   FileBytes& out);
+// freed first); on failure out is empty. A file that cannot be opened or
+// read fails as its call did, one that is empty or larger than limit is
+// refused, and memory that cannot be had is OutOfMemory.
+PlatformResult readWholeFile(Files& files, const char* path, uint32_t limit,
+                             OwnedBytes& out);
 
 }  // namespace ruvoreviv

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "platform/result.h"
+
 namespace ruvoreviv {
 
 using FileHandle = uintptr_t;
@@ -22,55 +24,6 @@ constexpr char kPathSeparator = '\\';
 #else
 constexpr char kPathSeparator = '/';
 #endif
-
-// The platform's calls that can fail, as a failure names them.
-enum class PlatformCall : uint8_t {
-  None,
-  OpenForReading,
-  ReadFile,
-  CreateFile,
-  OpenTemporaryFile,
-  OpenForRewrite,
-  WriteFile,
-  TruncateFile,
-  FlushFile,
-  ReplaceFile,
-  FlushFolder,
-  RemoveFile,
-  TempDirectory,
-  ReadValue,
-  WriteValue,
-};
-
-// Why a file that is to be written could not be opened for it.
-enum class OpenRefusal : uint8_t {
-  None,
-  Busy,           // another process is writing the same file
-  ReadOnly,       // this process may not write the target: it stays alone
-  FolderRefuses,  // the folder takes no new file
-  Failed,         // anything else
-};
-
-// What a call gave back: success, or the call that failed with the
-// system's error code (GetLastError() on Windows, errno elsewhere) and, for
-// an open for writing, the refusal. A failure with call None is one that no
-// call made: the library's own checks refused (a path that does not fit, a
-// file that fails its checksum). Eight bytes, so that it comes back in
-// registers.
-struct PlatformResult {
-  bool ok;
-  PlatformCall call;
-  OpenRefusal refusal;
-  uint32_t code;
-
-  explicit operator bool() const { return ok; }
-};
-
-constexpr PlatformResult kSucceeded{true, PlatformCall::None, OpenRefusal::None,
-                                    0};
-// A failure that no call made.
-constexpr PlatformResult kRefused{false, PlatformCall::None, OpenRefusal::None,
-                                  0};
 
 class Files {
  public:
@@ -164,17 +117,5 @@ class SystemFiles final : public Files {
 };
 
 Files& systemFiles();
-
-// The call's name in this interface: "replaceFile".
-const char* platformCallName(PlatformCall call);
-
-// The system's own words for one of its error codes ("Access is denied."),
-// zero-terminated in out; cut to size.
-void systemErrorText(uint32_t code, char* out, uint32_t size);
-
-// A result as people read it: "replaceFile: Access is denied. (5)", "no
-// failure recorded" for a success, "refused by the library's checks" for
-// one that no call made; zero-terminated in out, cut to size.
-void describeFailure(PlatformResult result, char* out, uint32_t size);
 
 }  // namespace ruvoreviv

@@ -7,37 +7,43 @@
 
 #include <stdint.h>
 
+#include "common/owned_bytes.h"
 #include "common/system_time.h"
-#include "platform/files.h"
+#include "platform/result.h"
 
 namespace ruvoreviv {
 
 class Host {
  public:
-  // Full file name of the library's own module; false when it does not fit.
-  virtual bool libraryFileName(char* out, uint32_t size) = 0;
-  // The separator that joins a directory and a name ('\\' on Windows).
-  virtual char pathSeparator() = 0;
+  // Full file name of the library's own module into out, of size bytes;
+  // a name that does not fit fails.
+  virtual PlatformResult libraryFileName(char* out, uint32_t size) = 0;
   // Milliseconds since system start, wrapping at 32 bits.
   virtual uint32_t tickCount() = 0;
   virtual SystemTime systemTimeUtc() = 0;
-  // The calling thread's user name into a 32-byte buffer; false on failure.
-  virtual bool userName(char out[32]) = 0;
-  // 16 bytes that differ between calls and machines.
-  virtual void createUuid(uint8_t out[16]) = 0;
+  // The calling thread's user name into a 32-byte buffer; a longer one
+  // fails.
+  virtual PlatformResult userName(char out[32]) = 0;
+  // 16 bytes that differ between calls and machines. A failure may still
+  // leave bytes unique to this machine in out (Windows: no network
+  // address to make them from).
+  virtual PlatformResult createUuid(uint8_t out[16]) = 0;
   // A private directory for temporary files, ending in the separator.
   virtual PlatformResult tempDirectory(char* out, uint32_t size) = 0;
   // A modal box with no owner, the error icon and a single OK button.
   virtual void showErrorBox(const char* text, const char* title) = 0;
-  // Opens a page's address in the player's browser; not checked.
-  virtual void openInBrowser(const char* address) = 0;
-  // The UTF-16LE text of a configuration file as 8-bit text in a code page
-  // (0: the system's own): count units into out, of outSize bytes; out
-  // null asks for the size. A character the code page lacks becomes its
-  // default character. The byte count, 0 on failure or output too large.
-  virtual uint32_t convertConfigText(uint32_t codePage, const uint16_t* units,
-                                     uint32_t count, char* out,
-                                     uint32_t outSize) = 0;
+  // Hands a page's address to the program that opens it (the browser);
+  // fails when there is none to hand it to, not when the page never shows.
+  virtual PlatformResult openInBrowser(const char* address) = 0;
+  // The UTF-16LE text of a configuration file (length bytes, the units
+  // after its byte-order mark) as the game's 8-bit text in a code page
+  // (0: the system's own), into out. A character the code page lacks
+  // becomes its default character. Fails, with out empty, for a code page
+  // the system lacks, an odd or empty length, or text that converts to
+  // nothing; the memory running out is OutOfMemory.
+  virtual PlatformResult convertConfigText(uint32_t codePage,
+                                           const uint8_t* text, uint32_t length,
+                                           OwnedBytes& out) = 0;
 
  protected:
   ~Host() = default;
@@ -46,18 +52,16 @@ class Host {
 // The system's host, defined by the implementation this build links.
 class SystemHost final : public Host {
  public:
-  bool libraryFileName(char* out, uint32_t size) override;
-  char pathSeparator() override;
+  PlatformResult libraryFileName(char* out, uint32_t size) override;
   uint32_t tickCount() override;
   SystemTime systemTimeUtc() override;
-  bool userName(char out[32]) override;
-  void createUuid(uint8_t out[16]) override;
+  PlatformResult userName(char out[32]) override;
+  PlatformResult createUuid(uint8_t out[16]) override;
   PlatformResult tempDirectory(char* out, uint32_t size) override;
   void showErrorBox(const char* text, const char* title) override;
-  void openInBrowser(const char* address) override;
-  uint32_t convertConfigText(uint32_t codePage, const uint16_t* units,
-                             uint32_t count, char* out,
-                             uint32_t outSize) override;
+  PlatformResult openInBrowser(const char* address) override;
+  PlatformResult convertConfigText(uint32_t codePage, const uint8_t* text,
+                                   uint32_t length, OwnedBytes& out) override;
 };
 
 }  // namespace ruvoreviv

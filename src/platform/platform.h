@@ -16,7 +16,6 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/templates.h"
-#include "platform/tick_count.h"
 #include "platform/value_store.h"
 
 namespace ruvoreviv {
@@ -33,8 +32,9 @@ struct Platform {
 Platform& systemPlatform();
 
 // The platform that setPlatform installed in place of the system's, or
-// null. Read only through the accessors below, which are inline because
-// the input hooks use them on every message.
+// null. Read only through platform() and currentTickCount()
+// (platform/current_tick_count.h), which are inline because the input
+// hooks use them on every message.
 extern Platform* platformReplacement;
 
 // The process-wide platform. Only the load handling and the exports reach
@@ -44,20 +44,5 @@ inline Platform& platform() {
                                         : systemPlatform();
 }
 void setPlatform(Platform* replacement);
-
-// platform().host->tickCount(), by the shortest way: always inline, for the
-// input hooks.
-__attribute__((always_inline)) inline uint32_t currentTickCount() {
-  return platformReplacement != nullptr ? platformReplacement->host->tickCount()
-                                        : systemTickCount();
-}
-
-// currentTickCount() as a function object, for code that reads the clock
-// only when it needs the time (the input counting).
-struct CurrentTickCount {
-  __attribute__((always_inline)) uint32_t operator()() const {
-    return currentTickCount();
-  }
-};
 
 }  // namespace ruvoreviv

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "platform/result.h"
+
 namespace ruvoreviv {
 
 struct PageTemplate {
@@ -19,9 +21,9 @@ struct PageTemplate {
 
 class Templates {
  public:
-  // The template of page and its stored checksum; false when either is
-  // missing.
-  virtual bool findTemplate(uint32_t page, PageTemplate* out) = 0;
+  // The template of page and its stored checksum; fails as FindTemplate
+  // when either is missing.
+  virtual PlatformResult findTemplate(uint32_t page, PageTemplate* out) = 0;
 
  protected:
   ~Templates() = default;
@@ -29,7 +31,7 @@ class Templates {
 
 class SystemTemplates final : public Templates {
  public:
-  bool findTemplate(uint32_t page, PageTemplate* out) override;
+  PlatformResult findTemplate(uint32_t page, PageTemplate* out) override;
 };
 
 }  // namespace ruvoreviv

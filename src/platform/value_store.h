@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "platform/files.h"
+#include "platform/result.h"
 
 namespace ruvoreviv {
 
@@ -24,9 +24,8 @@ enum class ValueForm : uint8_t { Bytes, Any };
 class ValueStore {
  public:
   // Reads the value into out (room bytes) and its size into *size. Fails
-  // when the library's place in the scope cannot be opened for reading and
-  // writing, or the value is missing, in another form, or larger than
-  // room; out is then undefined.
+  // when the value is missing (its place in the scope too: a read creates
+  // nothing), in another form, or larger than room; out is then undefined.
   virtual PlatformResult readValue(ValueScope scope, const char* name,
                                    ValueForm form, void* out, uint32_t room,
                                    uint32_t* size) = 0;

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "common/name_cut.h"
 #include "common/text_field.h"
-#include "platform/name_cut.h"
 
 namespace ruvoreviv {
 

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/name_cut.h"
 #include "common/text_field.h"
-#include "platform/name_cut.h"
 
 namespace ruvoreviv {
 namespace {

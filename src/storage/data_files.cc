@@ -144,7 +144,7 @@ PlatformResult writeTableFile(Files& files, const char* directory,
   uint32_t length = static_cast<uint32_t>(writtenLayoutSize(entries));
   // Taken before the file is touched, so that a refusal changes nothing.
   uint8_t* image = static_cast<uint8_t*>(malloc(length));
-  if (image == nullptr) return kRefused;
+  if (image == nullptr) return kOutOfMemory;
   storeLittleEndian(image + kLevelCountOffset, table.levelCount);
   storeLittleEndian(image + kEntriesPerLevelOffset, table.entriesPerLevel);
   memcpy(image + kLastNameOffset, table.lastName, kNameSize);

@@ -16,7 +16,8 @@ constexpr char kTableMagic[4] = {'H', 'S', '_', '3'};
 constexpr char kGameMagic[4] = {'S', 'T', '_', '3'};
 
 // Refused before any call, with no file touched, when the table holds no
-// grid; otherwise as writeCheckedFile says.
+// grid or more entries than a file holds, OutOfMemory when its image
+// cannot be had; otherwise as writeCheckedFile says.
 PlatformResult writeTableFile(Files& files, const char* directory,
                               const ScoreTable& table, const char* name);
 

@@ -33,7 +33,9 @@ PlatformResult writeWholeFile(Files& files, const char* temporary,
   result = files.writeFile(file, bytes, length);
   if (result.ok) result = files.flushFile(file);
   if (result.ok) result = files.replaceFile(temporary, target);
-  if (!result.ok) files.removeFile(temporary);
+  // The step that failed is the failure to tell; a temporary file left
+  // behind is removed by the next save.
+  if (!result.ok) static_cast<void>(files.removeFile(temporary));
   files.closeFile(file);
   return result.ok ? files.flushFolder(target) : result;
 }

@@ -13,7 +13,7 @@
 #include "api/exports.h"
 #include "bench/paired_rounds.h"
 #include "fakes/fake_platform.h"
-#include "platform/platform.h"
+#include "platform/current_tick_count.h"
 
 namespace bench {
 
@@ -29,18 +29,22 @@ __attribute__((noinline)) inline uint32_t emptyTick() {
   return 0;
 }
 
-// Each call goes through a pointer the compiler cannot see through.
-inline void mouseCalls(ruvoreviv::MouseEventProcedure procedure,
-                       bool buttonRelease, uint64_t count) {
+// Each call goes through a pointer the compiler cannot see through. Each
+// loop starts a cache line of its own, so that its time, ours and the
+// anchor's alike, does not move with the size of the code before it.
+__attribute__((noinline, aligned(64))) inline void mouseCalls(
+    ruvoreviv::MouseEventProcedure procedure, bool buttonRelease,
+    uint64_t count) {
   ruvoreviv::MouseEventProcedure volatile pointer = procedure;
   for (int32_t x = 0; count-- > 0; ++x) pointer(x & 1023, 5, buttonRelease);
 }
-inline void keyboardCalls(ruvoreviv::KeyEventProcedure procedure, bool repeat,
-                          uint64_t count) {
+__attribute__((noinline, aligned(64))) inline void keyboardCalls(
+    ruvoreviv::KeyEventProcedure procedure, bool repeat, uint64_t count) {
   ruvoreviv::KeyEventProcedure volatile pointer = procedure;
   while (count-- > 0) pointer(repeat);
 }
-inline void tickCalls(uint32_t (*function)(), uint64_t count) {
+__attribute__((noinline, aligned(64))) inline void tickCalls(
+    uint32_t (*function)(), uint64_t count) {
   uint32_t (*volatile pointer)() = function;
   uint32_t sum = 0;
   while (count-- > 0) sum += pointer();

@@ -289,7 +289,7 @@ class SendWorld {
 // The request with everything but the launch.
 class NoLaunchHost : public FakeHost {
  public:
-  void openInBrowser(const char*) override {}
+  PlatformResult openInBrowser(const char*) override { return kSucceeded; }
 };
 struct NoLaunchPlatform {
   NoLaunchHost host;

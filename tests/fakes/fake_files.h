@@ -19,7 +19,7 @@ enum class FaultMode { Once, FromThenOn };
 // A result as a test failure message prints it.
 inline std::string failureText(PlatformResult result) {
   char text[320];
-  describeFailure(result, text, sizeof text);
+  describeFailure(nullptr, result, text, sizeof text);
   return text;
 }
 
@@ -90,8 +90,8 @@ class FakeFiles : public Files {
       return last_;
     }
     if (newFilesRefused_) {
-      return seen(PlatformResult{false, PlatformCall::OpenTemporaryFile,
-                                 OpenRefusal::FolderRefuses, kAccessDenied});
+      return seen(callFailed(PlatformCall::OpenTemporaryFile, kAccessDenied,
+                             OpenRefusal::FolderRefuses));
     }
     return seen(target_.openTemporaryFile(temporary, target, file));
   }
@@ -147,7 +147,7 @@ class FakeFiles : public Files {
       faultActive_ = faultMode_ == FaultMode::FromThenOn;
     }
     ++faultsInjected_;
-    last_ = PlatformResult{false, call, refusal, faultCode_};
+    last_ = callFailed(call, faultCode_, refusal);
     return true;
   }
 

@@ -1,8 +1,7 @@
 // FakeHost is the host double: the clock, the time, the user name, the
 // library's file name and the temporary folder are the test's to set, the
 // error boxes and the pages sent to the browser are recorded instead of
-// shown, and the rest (the separator, identifiers, text conversion) is the
-// real host's.
+// shown, and the rest (identifiers, text conversion) is the real host's.
 #pragma once
 
 #include <stdint.h>
@@ -38,8 +37,6 @@ class FakeHost : public Host {
   void setTempDirectory(const std::string& directory) {
     tempDirectory_ = directory;
   }
-  // '\0' is the real host's.
-  void setPathSeparator(char separator) { separator_ = separator; }
 
   const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
   const std::vector<std::string>& browserOpens() const { return browserOpens_; }
@@ -48,44 +45,43 @@ class FakeHost : public Host {
     browserOpens_.clear();
   }
 
-  bool libraryFileName(char* out, uint32_t size) override {
+  PlatformResult libraryFileName(char* out, uint32_t size) override {
     if (libraryFileName_.empty()) return target_.libraryFileName(out, size);
-    return copyOut(libraryFileName_, out, size);
-  }
-  char pathSeparator() override {
-    return separator_ != '\0' ? separator_ : target_.pathSeparator();
+    return copyOut(PlatformCall::LibraryFileName, libraryFileName_, out, size);
   }
   uint32_t tickCount() override { return tickCount_; }
   SystemTime systemTimeUtc() override { return systemTime_; }
-  bool userName(char out[32]) override {
-    return !userNameFails_ && copyOut(userName_.substr(0, 31), out, 32);
+  PlatformResult userName(char out[32]) override {
+    if (userNameFails_) return callFailed(PlatformCall::UserName, 0);
+    return copyOut(PlatformCall::UserName, userName_.substr(0, 31), out, 32);
   }
-  void createUuid(uint8_t out[16]) override { target_.createUuid(out); }
+  PlatformResult createUuid(uint8_t out[16]) override {
+    return target_.createUuid(out);
+  }
   PlatformResult tempDirectory(char* out, uint32_t size) override {
     if (tempDirectory_.empty()) return target_.tempDirectory(out, size);
-    return copyOut(tempDirectory_, out, size)
-               ? kSucceeded
-               : PlatformResult{false, PlatformCall::TempDirectory,
-                                OpenRefusal::None, 0};
+    return copyOut(PlatformCall::TempDirectory, tempDirectory_, out, size);
   }
   void showErrorBox(const char* text, const char* title) override {
     errorBoxes_.push_back({title ? title : "", text ? text : ""});
   }
-  void openInBrowser(const char* address) override {
+  PlatformResult openInBrowser(const char* address) override {
     browserOpens_.push_back(address ? address : "");
+    return kSucceeded;
   }
-  uint32_t convertConfigText(uint32_t codePage, const uint16_t* units,
-                             uint32_t count, char* out,
-                             uint32_t outSize) override {
-    return target_.convertConfigText(codePage, units, count, out, outSize);
+  PlatformResult convertConfigText(uint32_t codePage, const uint8_t* text,
+                                   uint32_t length, OwnedBytes& out) override {
+    return target_.convertConfigText(codePage, text, length, out);
   }
 
  protected:
-  static bool copyOut(const std::string& text, char* out, uint32_t size) {
-    if (text.size() >= size) return false;
+  // A text that does not fit fails as call, with no code.
+  static PlatformResult copyOut(PlatformCall call, const std::string& text,
+                                char* out, uint32_t size) {
+    if (text.size() >= size) return callFailed(call, 0);
     text.copy(out, text.size());
     out[text.size()] = '\0';
-    return true;
+    return kSucceeded;
   }
 
   Host& target_;
@@ -95,7 +91,6 @@ class FakeHost : public Host {
   bool userNameFails_ = false;
   std::string libraryFileName_;
   std::string tempDirectory_;
-  char separator_ = '\0';
   std::vector<ErrorBox> errorBoxes_;
   std::vector<std::string> browserOpens_;
 };

@@ -69,10 +69,10 @@ TEST(FakePlatform, ClockUserAndRecorders) {
 
   char name[32];
   fake.setUserName(std::string(40, 'x'));
-  ASSERT_TRUE(fake.userName(name));
+  ASSERT_TRUE(fake.userName(name).ok);
   EXPECT_EQ(std::string(name), std::string(31, 'x'));
   fake.failUserName();
-  EXPECT_FALSE(fake.userName(name));
+  EXPECT_FALSE(fake.userName(name).ok);
 
   static int moves = 0;
   HookHandle mouse = fake.watchMouse([](int32_t, int32_t, bool) { ++moves; });
@@ -87,7 +87,7 @@ TEST(FakePlatform, ClockUserAndRecorders) {
   EXPECT_EQ(fake.activeHooks(), 1u);
 
   fake.showErrorBox("text", "title");
-  fake.openInBrowser("file:///x");
+  EXPECT_TRUE(fake.openInBrowser("file:///x").ok);
   ASSERT_EQ(fake.errorBoxes().size(), 1u);
   EXPECT_EQ(fake.errorBoxes()[0].title, "title");
   EXPECT_EQ(fake.errorBoxes()[0].text, "text");

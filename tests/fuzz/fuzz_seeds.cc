@@ -47,8 +47,9 @@ class NoValues : public ValueStore {
 };
 class FixedIdentifiers : public FakeHost {
  public:
-  void createUuid(uint8_t out[16]) override {
+  PlatformResult createUuid(uint8_t out[16]) override {
     for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>(i * 17);
+    return kSucceeded;
   }
 };
 struct SeedPlatform {
@@ -168,7 +169,7 @@ void portalSeeds(const fs::path& out, Platform& platform) {
   Settings settings{};
   copyField(settings.gameVersion, sizeof settings.gameVersion, "1.0.3");
   PageTemplate document{};
-  if (!platform.templates->findTemplate(102, &document)) exit(1);
+  if (!platform.templates->findTemplate(102, &document).ok) exit(1);
   ReportContext context;
   context.settings = &settings;
   context.platform = &platform;

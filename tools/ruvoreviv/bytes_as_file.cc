@@ -15,7 +15,7 @@ PlatformResult BytesAsFile::openForReading(const char*, FileHandle* file,
 PlatformResult BytesAsFile::readFile(FileHandle, uint64_t offset, void* out,
                                      uint32_t count) {
   if (offset > bytes_.size() || count > bytes_.size() - offset) {
-    return PlatformResult{false, PlatformCall::ReadFile, OpenRefusal::None, 0};
+    return callFailed(PlatformCall::ReadFile, 0);
   }
   memcpy(out, bytes_.data() + offset, count);
   return kSucceeded;

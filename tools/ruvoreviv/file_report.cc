@@ -137,7 +137,7 @@ PlatformResult loadContents(FileReport& report) {
   // A file without entries is read into a table without a grid, from
   // which the reader still takes lastName.
   if (levels > 0 && !create(table, entries, levels, "", 0, nullptr)) {
-    return kRefused;
+    return kOutOfMemory;
   }
   PlatformResult loaded =
       loadTable(files, directory.c_str(), table, name.c_str(), "", 0);
@@ -346,8 +346,10 @@ FileReport examineBytes(const std::string& path, std::string read,
                              [](const FileCheck& c) { return c.ok; });
   PlatformResult loaded = report.valid ? loadContents(report) : kSucceeded;
   if (!loaded.ok) {
-    std::string why = "the library's own reader refuses the file";
-    if (loaded.call != PlatformCall::None) {
+    std::string why = loaded.kind == FailureKind::OutOfMemory
+                          ? "there is no memory for the library's own reader"
+                          : "the library's own reader refuses the file";
+    if (loaded.kind == FailureKind::Call) {
       why += ": " + std::string(platformCallName(loaded.call)) +
              " failed: " + failureReason(loaded);
     }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,19 @@ void printUsage(FILE* out) {
           RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS);
 }
 
+// A command of the tool: its name, and the options and flags common to
+// all. Each prints its own help; what CLI11 does not know is collected, so
+// that the tool tells it in its own words.
+CLI::App* addCommand(CLI::App& app, const char* name, CommandLine& line,
+                     const char* operands) {
+  CLI::App* command = app.add_subcommand(name);
+  command->set_help_flag();
+  command->allow_extras();
+  command->add_flag("-h,--help", line.help);
+  command->add_option(operands, line.operands);
+  return command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,20 +103,75 @@ int main(int argc, char** argv) {
     printUsage(stderr);
     return kUsageError;
   }
-  std::string command = argv[1];
-  std::vector<std::string> arguments(argv + 2, argv + argc);
-  if (command == "--help" || command == "-h" || command == "help") {
-    printUsage(stdout);
-    return 0;
+  CLI::App app;
+  // A path such as /tmp/x is an operand on Windows too (the commands are
+  // run under wine with such paths), never a "/option"; the commands made
+  // later take the same rule.
+  app.allow_windows_style_options(false);
+  app.set_help_flag();
+  app.allow_extras();
+  app.require_subcommand(0, 1);
+  bool help = false;
+  bool version = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+
+  SignConfigOptions signConfig;
+  CLI::App* signConfigApp = addCommand(app, "sign-config", signConfig, "FILE");
+  signConfigApp->add_flag("--check", signConfig.check);
+
+  ShowOptions show;
+  CLI::App* showApp = addCommand(app, "show", show, "FILE");
+  showApp->add_flag("--json", show.json);
+  CLI::Option* as = showApp->add_option("--as", show.as)->expected(0, 1);
+
+  VerifyPayloadOptions verify;
+  CLI::App* verifyApp = addCommand(app, "verify-payload", verify, "VALUE");
+  verifyApp->add_flag("--json", verify.json);
+  CLI::Option* signing =
+      verifyApp->add_option("--signing-string", verify.signingString)
+          ->expected(0, 1);
+
+  CLI::App* parsed = nullptr;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const std::string command = argv[1];
+    return usageError(command.c_str(), error.what());
   }
-  if (command == "--version") {
-    printVersion();
-    return 0;
+  for (CLI::App* command : {signConfigApp, showApp, verifyApp}) {
+    if (command->parsed()) parsed = command;
   }
-  if (command == "sign-config") return signConfigCommand(arguments);
-  if (command == "show") return showCommand(arguments);
-  if (command == "verify-payload") return verifyPayloadCommand(arguments);
-  fprintf(stderr, "ruvoreviv: unknown command '%s'\n\n", command.c_str());
-  printUsage(stderr);
-  return kUsageError;
+  if (parsed == nullptr) {
+    std::vector<std::string> rest = app.remaining();
+    if (help || (!rest.empty() && rest[0] == "help")) {
+      printUsage(stdout);
+      return 0;
+    }
+    if (version) {
+      printVersion();
+      return 0;
+    }
+    fprintf(stderr, "ruvoreviv: unknown command '%s'\n\n",
+            rest.empty() ? "" : rest[0].c_str());
+    printUsage(stderr);
+    return kUsageError;
+  }
+  const CommandLine& line = parsed == signConfigApp ? signConfig
+                            : parsed == showApp
+                                ? static_cast<CommandLine&>(show)
+                                : verify;
+  // An operand that looks like an option, as the commands always took it.
+  for (const std::string& extra : parsed->remaining()) {
+    if (!line.help && extra.size() > 1 && extra[0] == '-') {
+      return usageError(parsed->get_name().c_str(), "unknown option " + extra);
+    }
+  }
+  if (parsed == signConfigApp) return signConfigCommand(signConfig);
+  if (parsed == showApp) {
+    show.asGiven = as->count() > 0;
+    return showCommand(show);
+  }
+  verify.signingStringGiven = signing->count() > 0;
+  return verifyPayloadCommand(verify);
 }

@@ -35,43 +35,29 @@ constexpr const char kHelp[] =
 
 }  // namespace
 
-int showCommand(const std::vector<std::string>& arguments) {
-  bool json = false;
-  FileKind expected = FileKind::Unknown;
-  bool expectedGiven = false;
-  std::vector<std::string> files;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--as" && i + 1 == arguments.size()) {
-      return usageError("show", "--as needs table or game");
-    } else if (argument == "--as") {
-      const std::string& kind = arguments[++i];
-      if (kind == "table") {
-        expected = FileKind::Table;
-      } else if (kind == "game") {
-        expected = FileKind::Game;
-      } else {
-        return usageError("show", "--as takes table or game, not " + kind);
-      }
-      expectedGiven = true;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return usageError("show", "unknown option " + argument);
-    } else {
-      files.push_back(argument);
-    }
+int showCommand(const ShowOptions& options) {
+  if (options.help) {
+    fputs(kHelp, stdout);
+    return 0;
   }
+  FileKind expected = FileKind::Unknown;
+  if (options.asGiven && options.as.empty()) {
+    return usageError("show", "--as needs table or game");
+  }
+  if (options.as == "table") {
+    expected = FileKind::Table;
+  } else if (options.as == "game") {
+    expected = FileKind::Game;
+  } else if (options.asGiven) {
+    return usageError("show", "--as takes table or game, not " + options.as);
+  }
+  const std::vector<std::string>& files = options.operands;
   if (files.size() != 1) {
     return usageError("show", "expects one FILE, got " + describeOperands(files));
   }
-  if (!expectedGiven) expected = kindByName(files[0]);
+  if (!options.asGiven) expected = kindByName(files[0]);
   FileReport report = examineFile(files[0], expected);
-  if (json) {
+  if (options.json) {
     printReportJson(report, std::cout);
   } else if (!report.readError.empty()) {
     std::cerr << "ruvoreviv: " << report.path << " " << report.readError

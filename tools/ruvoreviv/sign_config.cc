@@ -165,7 +165,7 @@ int checkPair(const std::string& path) {
   uint32_t checksum = checksumOf(bytes);
   if (checksum == expected) {
     // The library's own reader of the pair has the last word.
-    FileBytes file;
+    OwnedBytes file;
     if (!readConfigFile(systemFiles(), path.c_str(), file)) {
       fprintf(stderr,
               "ruvoreviv: %s and %s match (%s), but the library's reader "
@@ -196,27 +196,17 @@ int checkPair(const std::string& path) {
 
 }  // namespace
 
-int signConfigCommand(const std::vector<std::string>& arguments) {
-  bool checkOnly = false;
-  std::vector<std::string> files;
-  for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "-h") {
-      fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argument == "--check") {
-      checkOnly = true;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return usageError("sign-config", "unknown option " + argument);
-    } else {
-      files.push_back(argument);
-    }
+int signConfigCommand(const SignConfigOptions& options) {
+  if (options.help) {
+    fputs(kHelp, stdout);
+    return 0;
   }
+  const std::vector<std::string>& files = options.operands;
   if (files.size() != 1) {
     return usageError("sign-config",
                       "expects one FILE, got " + describeOperands(files));
   }
-  return checkOnly ? checkPair(files[0]) : sign(files[0]);
+  return options.check ? checkPair(files[0]) : sign(files[0]);
 }
 
 }  // namespace ruvoreviv::tools

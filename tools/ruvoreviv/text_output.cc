@@ -59,6 +59,11 @@ std::string hex32(uint32_t value) {
 
 std::string failureReason(PlatformResult failure) {
   char text[256];
+  // A refusal or memory that ran out has no system code to tell.
+  if (failure.kind != FailureKind::Call) {
+    describeFailure(nullptr, failure, text, sizeof text);
+    return text;
+  }
   systemErrorText(failure.code, text, sizeof text);
   return std::string(text) + " (" + std::to_string(failure.code) + ")";
 }

@@ -30,7 +30,8 @@ std::string duration(uint32_t milliseconds);
 std::string hex32(uint32_t value);
 
 // Why a call failed, in the system's words and with its code: "Access is
-// denied. (5)".
+// denied. (5)"; a failure that no call made in its kind's words ("refused
+// by the library's checks", "out of memory").
 std::string failureReason(PlatformResult failure);
 
 }  // namespace ruvoreviv::tools

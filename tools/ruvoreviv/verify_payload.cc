@@ -71,36 +71,27 @@ void printJson(const portal::PayloadResult& result) {
 
 }  // namespace
 
-int verifyPayloadCommand(const std::vector<std::string>& arguments) {
-  bool json = false;
+int verifyPayloadCommand(const VerifyPayloadOptions& options) {
+  if (options.help) {
+    fputs(kHelp, stdout);
+    return 0;
+  }
+  const bool json = options.json;
   std::string signingString = kBuildSigningString;
-  std::vector<std::string> values;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      fputs(kHelp, stdout);
-      return 0;
+  if (options.signingStringGiven) {
+    if (options.signingString.empty()) {
+      return usageError("verify-payload", "--signing-string needs a value");
     }
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--signing-string") {
-      if (i + 1 == arguments.size()) {
-        return usageError("verify-payload", "--signing-string needs a value");
-      }
-      signingString = arguments[++i];
-      if (signingString.size() != kSigningStringLength) {
-        fprintf(stderr,
-                "ruvoreviv verify-payload: warning: the signing string has "
-                "%zu characters; games sign with exactly %zu, so no payload "
-                "of theirs verifies with it\n",
-                signingString.size(), kSigningStringLength);
-      }
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return usageError("verify-payload", "unknown option " + argument);
-    } else {
-      values.push_back(argument);
+    signingString = options.signingString;
+    if (signingString.size() != kSigningStringLength) {
+      fprintf(stderr,
+              "ruvoreviv verify-payload: warning: the signing string has "
+              "%zu characters; games sign with exactly %zu, so no payload "
+              "of theirs verifies with it\n",
+              signingString.size(), kSigningStringLength);
     }
   }
+  const std::vector<std::string>& values = options.operands;
   if (values.size() > 1) {
     return usageError("verify-payload", "expects at most one VALUE, got " +
                                             describeOperands(values));

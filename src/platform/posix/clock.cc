@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/tick_count.h"
 
 namespace ruvoreviv {
 
@@ -28,18 +29,18 @@ SystemTime SystemHost::systemTimeUtc() {
 
 // The effective user's login name; like the Windows call with a 32-byte
 // buffer, a longer name is a failure.
-bool SystemHost::userName(char out[32]) {
+PlatformResult SystemHost::userName(char out[32]) {
+  constexpr PlatformCall kCall = PlatformCall::UserName;
   char buffer[1024];
   passwd entry;
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) != 0 ||
-      found == nullptr) {
-    return false;
-  }
+  int error = getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found);
+  if (error != 0) return callFailed(kCall, static_cast<uint32_t>(error));
+  if (found == nullptr) return callFailed(kCall, ENOENT);
   size_t length = strlen(found->pw_name);
-  if (length > 31) return false;
+  if (length > 31) return callFailed(kCall, ENAMETOOLONG);
   memcpy(out, found->pw_name, length + 1);
-  return true;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -1,5 +1,5 @@
-// Apart from failures.cc, so that the DLL, which never shows a failure,
-// does not link it.
+// Apart from the rest of the platform, as failure_text.cc is, so that the
+// DLL, which never shows a failure, does not link it.
 #include <stdio.h>
 #include <string.h>
 

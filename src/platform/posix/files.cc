@@ -100,7 +100,7 @@ PlatformResult SystemFiles::openForReading(const char* path, FileHandle* file,
   PlatformResult opened = openFileStatus(fd, &status) != 0
                               ? failedWithErrno(kCall)
                           : S_ISREG(status.st_mode) ? kSucceeded
-                                                    : failure(kCall, ENODEV);
+                                                    : callFailed(kCall, ENODEV);
   if (!opened.ok) {
     close(fd);
     return opened;
@@ -119,7 +119,7 @@ PlatformResult SystemFiles::readFile(FileHandle file, uint64_t offset,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failedWithErrno(PlatformCall::ReadFile);
     // The file ends before the bytes asked for: it shrank.
-    if (got == 0) return failure(PlatformCall::ReadFile, ENODATA);
+    if (got == 0) return callFailed(PlatformCall::ReadFile, ENODATA);
     next += got;
     offset += static_cast<uint64_t>(got);
     count -= static_cast<uint32_t>(got);
@@ -144,7 +144,7 @@ PlatformResult SystemFiles::writeFile(FileHandle file, const void* bytes,
     ssize_t written = write(descriptor(file), next, count);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return failedWithErrno(PlatformCall::WriteFile);
-    if (written == 0) return failure(PlatformCall::WriteFile, ENOSPC);
+    if (written == 0) return callFailed(PlatformCall::WriteFile, ENOSPC);
     next += written;
     count -= static_cast<uint32_t>(written);
   }
@@ -167,7 +167,7 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
   bool replacing =
       fileStatus(target, &existing) == 0 && S_ISREG(existing.st_mode);
   if (replacing && !mayWrite(target, existing)) {
-    return failure(kCall, EACCES, OpenRefusal::ReadOnly);
+    return callFailed(kCall, EACCES, OpenRefusal::ReadOnly);
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     // Private until it carries the target's bits; a new file gets what the
@@ -182,19 +182,20 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
         // save tries again.
         int blocked = clearTemporary(temporary);
         if (blocked == 0) continue;
-        return failure(
+        return callFailed(
             kCall, static_cast<uint32_t>(blocked),
             blocked == EBUSY ? OpenRefusal::Busy : OpenRefusal::Failed);
       }
       bool folder = error == EACCES || error == EPERM;
-      return failure(kCall, static_cast<uint32_t>(error),
-                     folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed);
+      return callFailed(
+          kCall, static_cast<uint32_t>(error),
+          folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed);
     }
     struct stat created;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         openFileStatus(fd, &created) != 0 || created.st_nlink == 0) {
       close(fd);
-      return failure(kCall, EBUSY, OpenRefusal::Busy);
+      return callFailed(kCall, EBUSY, OpenRefusal::Busy);
     }
     if (replacing) {
       // Owner and group first, as far as this process may give them (a
@@ -207,14 +208,14 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
         int error = errno;
         unlink(temporary);
         close(fd);
-        return failure(kCall, static_cast<uint32_t>(error),
-                       OpenRefusal::Failed);
+        return callFailed(kCall, static_cast<uint32_t>(error),
+                          OpenRefusal::Failed);
       }
     }
     *file = handleOf(fd);
     return kSucceeded;
   }
-  return failure(kCall, EBUSY, OpenRefusal::Busy);
+  return callFailed(kCall, EBUSY, OpenRefusal::Busy);
 }
 
 PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
@@ -223,25 +224,26 @@ PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
   int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    return failure(kCall, static_cast<uint32_t>(error),
-                   error == EACCES || error == EPERM || error == EROFS
-                       ? OpenRefusal::ReadOnly
-                       : OpenRefusal::Failed);
+    return callFailed(kCall, static_cast<uint32_t>(error),
+                      error == EACCES || error == EPERM || error == EROFS
+                          ? OpenRefusal::ReadOnly
+                          : OpenRefusal::Failed);
   }
   struct stat status;
   PlatformResult result = kSucceeded;
   if (openFileStatus(fd, &status) != 0) {
-    result = failure(kCall, static_cast<uint32_t>(errno), OpenRefusal::Failed);
+    result =
+        callFailed(kCall, static_cast<uint32_t>(errno), OpenRefusal::Failed);
   } else if (!S_ISREG(status.st_mode)) {
-    result = failure(kCall, EINVAL, OpenRefusal::Failed);
+    result = callFailed(kCall, EINVAL, OpenRefusal::Failed);
   } else if (status.st_nlink > 1) {
     // Rewritten through this name, a file linked elsewhere would change
     // there too.
-    result = failure(kCall, EMLINK, OpenRefusal::Failed);
+    result = callFailed(kCall, EMLINK, OpenRefusal::Failed);
   } else if (!mayWrite(path, status)) {
-    result = failure(kCall, EACCES, OpenRefusal::ReadOnly);
+    result = callFailed(kCall, EACCES, OpenRefusal::ReadOnly);
   } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    result = failure(kCall, EBUSY, OpenRefusal::Busy);
+    result = callFailed(kCall, EBUSY, OpenRefusal::Busy);
   }
   if (result.ok) {
     *file = handleOf(fd);
@@ -278,7 +280,7 @@ PlatformResult SystemFiles::flushFolder(const char* path) {
   constexpr PlatformCall kCall = PlatformCall::FlushFolder;
   char folder[kPathSize];
   if (!folderOf(path, folder, sizeof folder)) {
-    return failure(kCall, ENAMETOOLONG);
+    return callFailed(kCall, ENAMETOOLONG);
   }
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return failedWithErrno(kCall);

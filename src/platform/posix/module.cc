@@ -38,34 +38,35 @@ int findObject(dl_phdr_info* object, size_t, void* data) {
 // is made absolute then, so that the files go beside the library wherever
 // the game moves later. Linked into a program instead, the code is the
 // program's, which the loader lists without a name.
-bool SystemHost::libraryFileName(char* out, uint32_t size) {
+PlatformResult SystemHost::libraryFileName(char* out, uint32_t size) {
+  constexpr PlatformCall kCall = PlatformCall::LibraryFileName;
+  const PlatformResult tooLong = callFailed(kCall, ENAMETOOLONG);
   ObjectSearch search{reinterpret_cast<uintptr_t>(&systemPlatform), nullptr};
   if (dl_iterate_phdr(findObject, &search) == 0 || search.name == nullptr) {
-    return false;
+    return callFailed(kCall, ENOENT);
   }
   if (search.name[0] == '\0') {
     ssize_t length = readlink("/proc/self/exe", out, size);
-    if (length <= 0 || static_cast<size_t>(length) >= size) return false;
+    if (length < 0) return failedWithErrno(kCall);
+    if (length == 0 || static_cast<size_t>(length) >= size) return tooLong;
     out[length] = '\0';
-    return true;
+    return kSucceeded;
   }
   const char* name = search.name;
   size_t used = 0;
   if (name[0] != '/') {
-    if (getcwd(out, size) == nullptr) return false;
+    if (getcwd(out, size) == nullptr) return failedWithErrno(kCall);
     used = strlen(out);
     if (used == 0 || out[used - 1] != '/') {
-      if (used + 1 >= size) return false;
+      if (used + 1 >= size) return tooLong;
       out[used++] = '/';
     }
     while (name[0] == '.' && name[1] == '/') name += 2;
   }
   size_t length = strlen(name);
-  if (used + length >= size) return false;
+  if (used + length >= size) return tooLong;
   memcpy(out + used, name, length + 1);
-  return true;
+  return kSucceeded;
 }
-
-char SystemHost::pathSeparator() { return kPathSeparator; }
 
 }  // namespace ruvoreviv

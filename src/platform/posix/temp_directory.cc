@@ -20,7 +20,7 @@ PlatformResult privateDirectory(const char* path) {
   return S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
                  (status.st_mode & 077) == 0
              ? kSucceeded
-             : failure(kCall, EACCES);
+             : callFailed(kCall, EACCES);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ PlatformResult SystemHost::tempDirectory(char* out, uint32_t size) {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
     if (!copyText(directory, sizeof directory, runtime)) {
-      return failure(kCall, ENAMETOOLONG);
+      return callFailed(kCall, ENAMETOOLONG);
     }
   } else {
     const char* base = getenv("TMPDIR");
@@ -42,7 +42,7 @@ PlatformResult SystemHost::tempDirectory(char* out, uint32_t size) {
     int length = snprintf(directory, sizeof directory, "%s/ruvoreviv-%u", base,
                           static_cast<unsigned>(geteuid()));
     if (length < 0 || length >= static_cast<int>(sizeof directory)) {
-      return failure(kCall, ENAMETOOLONG);
+      return callFailed(kCall, ENAMETOOLONG);
     }
     if (mkdir(directory, 0700) != 0 && errno != EEXIST) {
       return failedWithErrno(kCall);
@@ -53,7 +53,7 @@ PlatformResult SystemHost::tempDirectory(char* out, uint32_t size) {
   int length = snprintf(out, size, "%s/", directory);
   return length > 0 && length < static_cast<int>(size)
              ? kSucceeded
-             : failure(kCall, ENAMETOOLONG);
+             : callFailed(kCall, ENAMETOOLONG);
 }
 
 }  // namespace ruvoreviv

@@ -21,14 +21,16 @@ const EmbeddedResource* findEmbedded(uint32_t id, bool checksum) {
 
 // The bytes are part of the library image: there is nothing to load or
 // free.
-bool SystemTemplates::findTemplate(uint32_t page, PageTemplate* out) {
+PlatformResult SystemTemplates::findTemplate(uint32_t page, PageTemplate* out) {
   const EmbeddedResource* found = findEmbedded(page, false);
   const EmbeddedResource* checksum = findEmbedded(page, true);
   *out = PageTemplate{};
-  if (found == nullptr || checksum == nullptr) return false;
+  if (found == nullptr || checksum == nullptr) {
+    return callFailed(PlatformCall::FindTemplate, ENOENT);
+  }
   *out =
       PageTemplate{found->bytes, found->size, checksum->bytes, checksum->size};
-  return true;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -2,6 +2,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/posix/posix_platform.h"
@@ -45,29 +46,22 @@ bool isSurrogatePair(const char* bytes) {
   return (unit[1] & 0xFC) == 0xD8 && (unit[3] & 0xFC) == 0xDC;
 }
 
-}  // namespace
-
-// iconv from UTF-16LE. As the Windows call does without flags, a character
-// the code page lacks becomes its default character rather than an error;
-// output that does not fit the given room is a failure.
-uint32_t SystemHost::convertConfigText(uint32_t codePage, const uint16_t* units,
-                                       uint32_t count, char* out,
-                                       uint32_t outSize) {
-  if (count == 0 || count > UINT32_MAX / 2) return 0;
-  char name[32];
-  codePageName(codePage, name, sizeof name);
-  iconv_t converter = iconv_open(name, "UTF-16LE");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
-  const bool utf8 = strcmp(name, "UTF-8") == 0;
+// count units through converter into out (outSize bytes), or with out null
+// only measured; the byte count into *total32. As the Windows call does
+// without flags, a character the code page lacks becomes its default
+// character rather than an error. 0, or the errno value of the failure.
+int convertUnits(iconv_t converter, bool utf8, const uint8_t* units,
+                 uint32_t count, char* out, uint32_t outSize,
+                 uint32_t* total32) {
   const char* replacement = utf8 ? "\xEF\xBF\xBD" : "?";
   const size_t replacementLength = strlen(replacement);
 
-  const bool measuring = out == nullptr || outSize == 0;
+  const bool measuring = out == nullptr;
   char scratch[256];
-  char* input = reinterpret_cast<char*>(const_cast<uint16_t*>(units));
+  char* input = reinterpret_cast<char*>(const_cast<uint8_t*>(units));
   size_t inputLeft = static_cast<size_t>(count) * 2;
   uint64_t total = 0;
-  bool failed = false;
+  int failed = 0;
   bool done = false;
   while (!failed && !done) {
     char* output = measuring ? scratch : out + total;
@@ -80,17 +74,17 @@ uint32_t SystemHost::convertConfigText(uint32_t codePage, const uint16_t* units,
                         : iconv(converter, &input, &inputLeft, &output, &room);
     total += before - room;
     if (total > UINT32_MAX) {
-      failed = true;
+      failed = E2BIG;
     } else if (result != static_cast<size_t>(-1)) {
       done = flushing;
     } else if (errno == E2BIG) {
       // Measuring only needs the scratch emptied; real output is too small.
-      failed = !measuring;
+      if (!measuring) failed = E2BIG;
     } else if (errno == EILSEQ || errno == EINVAL) {
       // A character the code page lacks, or an unpaired surrogate, becomes
       // one default character.
       if (!measuring && outSize - total < replacementLength) {
-        failed = true;
+        failed = E2BIG;
       } else {
         if (!measuring) memcpy(out + total, replacement, replacementLength);
         total += replacementLength;
@@ -99,11 +93,49 @@ uint32_t SystemHost::convertConfigText(uint32_t codePage, const uint16_t* units,
         inputLeft -= skipped;
       }
     } else {
-      failed = true;
+      failed = errno;
     }
   }
+  *total32 = static_cast<uint32_t>(total);
+  return failed;
+}
+
+}  // namespace
+
+// iconv from UTF-16LE: measured, then converted into memory of its own.
+PlatformResult SystemHost::convertConfigText(uint32_t codePage,
+                                             const uint8_t* text,
+                                             uint32_t length, OwnedBytes& out) {
+  constexpr PlatformCall kCall = PlatformCall::ConvertConfigText;
+  clearBytes(out);
+  const uint32_t count = length / 2;
+  if (count == 0) return callFailed(kCall, EINVAL);
+  char name[32];
+  codePageName(codePage, name, sizeof name);
+  iconv_t converter = iconv_open(name, "UTF-16LE");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return failedWithErrno(kCall);
+  const bool utf8 = strcmp(name, "UTF-8") == 0;
+  uint32_t size = 0;
+  int error = convertUnits(converter, utf8, text, count, nullptr, 0, &size);
+  if (error == 0 && size == 0) error = EILSEQ;
+  uint8_t* bytes = nullptr;
+  if (error == 0) {
+    bytes = static_cast<uint8_t*>(malloc(size));
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    error = bytes == nullptr
+                ? ENOMEM
+                : convertUnits(converter, utf8, text, count,
+                               reinterpret_cast<char*>(bytes), size, &size);
+  }
   iconv_close(converter);
-  return failed ? 0 : static_cast<uint32_t>(total);
+  if (error != 0) {
+    free(bytes);
+    return error == ENOMEM && bytes == nullptr ? kOutOfMemory
+                                               : callFailed(kCall, error);
+  }
+  out.bytes = bytes;
+  out.length = size;
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

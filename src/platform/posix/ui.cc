@@ -90,28 +90,31 @@ void SystemHost::showErrorBox(const char* text, const char* title) {
 }
 
 // xdg-open started directly with an argument vector, never through a shell;
-// a missing xdg-open is not noticed. It normally hands the address to the
+// one that cannot be started fails. It normally hands the address to the
 // running browser and exits at once, but where it runs a browser in the
 // foreground it lives as long as that browser: the request then stops
 // waiting after a moment, and a later call reaps the launcher.
-void SystemHost::openInBrowser(const char* address) {
+PlatformResult SystemHost::openInBrowser(const char* address) {
   reapPending();
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(address), nullptr};
   pid_t child;
-  if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) !=
-      0) {
-    return;
+  int error =
+      posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
+  if (error != 0) {
+    return callFailed(PlatformCall::OpenInBrowser,
+                      static_cast<uint32_t>(error));
   }
-  if (waitBriefly(child)) return;
+  if (waitBriefly(child)) return kSucceeded;
   for (pid_t& slot : pending) {
     if (slot == 0) {
       slot = child;
-      return;
+      return kSucceeded;
     }
   }
   // Every slot is taken: this launcher is waited for to its end.
   waitpid(child, nullptr, 0);
+  return kSucceeded;
 }
 
 }  // namespace ruvoreviv

@@ -103,17 +103,23 @@ bool valueFileName(const char* name, char* out) {
   return true;
 }
 
-// Opens the folder name inside parent; a missing one is made and flushed
-// into its parent first. -1 on failure.
-int openFolder(int parent, const char* name, mode_t mode) {
-  if (mkdirat(parent, name, mode) == 0 && fsync(parent) != 0) return -1;
+// What opening a scope's folder does with a folder that is missing.
+enum class MissingFolder : bool { Fails, IsMade };
+
+// Opens the folder name inside parent; a missing one is, if so asked, made
+// and flushed into its parent first. -1 on failure.
+int openFolder(int parent, const char* name, mode_t mode,
+               MissingFolder missing) {
+  if (missing == MissingFolder::IsMade && mkdirat(parent, name, mode) == 0 &&
+      fsync(parent) != 0) {
+    return -1;
+  }
   return openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Opens the scope's folder, making it and its parents as needed (a read
-// too, as the registry's key is made when it is opened), for reading and
-// writing; -1 when that cannot be had.
-int openStore(ValueScope scope) {
+// Opens the scope's folder for reading and writing, a write making it and
+// its parents as needed; -1 when that cannot be had.
+int openStore(ValueScope scope, MissingFolder missing) {
   char path[kStorePathSize];
   if (!storePath(scope, path, sizeof path)) return -1;
   // The user's values are private; the machine's readable by all.
@@ -122,7 +128,8 @@ int openStore(ValueScope scope) {
   for (char* part = path + 1; folder >= 0 && *part != '\0';) {
     char* end = strchr(part, '/');
     if (end != nullptr) *end = '\0';
-    int next = part[0] == '\0' ? dup(folder) : openFolder(folder, part, mode);
+    int next =
+        part[0] == '\0' ? dup(folder) : openFolder(folder, part, mode, missing);
     close(folder);
     folder = next;
     if (end == nullptr) break;
@@ -218,8 +225,8 @@ PlatformResult SystemValueStore::readValue(ValueScope scope, const char* name,
                                            uint32_t room, uint32_t* size) {
   constexpr PlatformCall kCall = PlatformCall::ReadValue;
   char fileName[kNameSize];
-  if (!valueFileName(name, fileName)) return failure(kCall, ENAMETOOLONG);
-  int folder = openStore(scope);
+  if (!valueFileName(name, fileName)) return callFailed(kCall, ENAMETOOLONG);
+  int folder = openStore(scope, MissingFolder::Fails);
   if (folder < 0) return failedWithErrno(kCall);
   // Without waiting (a FIFO would wait for a writer) and never through a
   // link: only a regular file of the folder's own is a value.
@@ -234,14 +241,14 @@ PlatformResult SystemValueStore::readValue(ValueScope scope, const char* name,
     result = failedWithErrno(kCall);
   } else if (!S_ISREG(info.st_mode) || info.st_size < 4 ||
              info.st_size - 4 > kLargestValue || !readAll(fd, header, 4, 0)) {
-    result = failure(kCall, EINVAL);
+    result = callFailed(kCall, EINVAL);
   } else if (form == ValueForm::Bytes &&
              loadLittleEndian(header) != kBytesForm) {
-    result = failure(kCall, EINVAL);
+    result = callFailed(kCall, EINVAL);
   } else if (static_cast<uint64_t>(info.st_size) - 4 > room) {
-    result = failure(kCall, EOVERFLOW);
+    result = callFailed(kCall, EOVERFLOW);
   } else if (!readAll(fd, out, static_cast<size_t>(info.st_size) - 4, 4)) {
-    result = failure(kCall, EIO);
+    result = callFailed(kCall, EIO);
   } else {
     *size = static_cast<uint32_t>(info.st_size - 4);
   }
@@ -255,9 +262,9 @@ PlatformResult SystemValueStore::writeValue(ValueScope scope, const char* name,
   static uint32_t counter = 0;
   char fileName[kNameSize];
   if (size > kLargestValue || !valueFileName(name, fileName)) {
-    return failure(kCall, ENAMETOOLONG);
+    return callFailed(kCall, ENAMETOOLONG);
   }
-  int folder = openStore(scope);
+  int folder = openStore(scope, MissingFolder::IsMade);
   if (folder < 0) return failedWithErrno(kCall);
   const uint32_t hash = nameHash(fileName);
   removeStaleTemporaries(folder, hash);

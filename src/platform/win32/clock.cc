@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/win32/tick_count.h"
 #include "platform/win32/win32_platform.h"
 
 namespace ruvoreviv {
@@ -13,9 +14,11 @@ SystemTime SystemHost::systemTimeUtc() {
                     now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
 }
 
-bool SystemHost::userName(char out[32]) {
+PlatformResult SystemHost::userName(char out[32]) {
   DWORD size = 32;
-  return GetUserNameA(out, &size) != 0;
+  return GetUserNameA(out, &size) != 0
+             ? kSucceeded
+             : failedWithLastError(PlatformCall::UserName);
 }
 
 }  // namespace ruvoreviv

@@ -1,5 +1,5 @@
-// Apart from failures.cc, so that the DLL, which never shows a failure,
-// does not link it.
+// Apart from the rest of the platform, as failure_text.cc is, so that the
+// DLL, which never shows a failure, does not link it.
 #include <windows.h>
 
 #include "platform/win32/win32_platform.h"

@@ -106,7 +106,7 @@ PlatformResult SystemFiles::openForReading(const char* path, FileHandle* file,
       !GetFileInformationByHandle(handle, &information) ||
       (information.dwFileAttributes &
        (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    result = failure(kCall, ERROR_CANT_RESOLVE_FILENAME);
+    result = callFailed(kCall, ERROR_CANT_RESOLVE_FILENAME);
     CloseHandle(handle);
     return result;
   }
@@ -128,7 +128,7 @@ PlatformResult SystemFiles::readFile(FileHandle file, uint64_t offset,
       return failedWithLastError(PlatformCall::ReadFile);
     }
     // The file ends before the bytes asked for: it shrank.
-    if (got == 0) return failure(PlatformCall::ReadFile, ERROR_HANDLE_EOF);
+    if (got == 0) return callFailed(PlatformCall::ReadFile, ERROR_HANDLE_EOF);
     next += got;
     offset += got;
     count -= got;
@@ -141,7 +141,7 @@ PlatformResult SystemFiles::createFile(const char* path, FileHandle* file) {
   // Windows refuses to replace a read-only file; a process that could write
   // it all the same (wine run by root) is held to that too.
   if (isReadOnly(path)) {
-    return failure(PlatformCall::CreateFile, ERROR_ACCESS_DENIED);
+    return callFailed(PlatformCall::CreateFile, ERROR_ACCESS_DENIED);
   }
   *file = fileOf(
       CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -157,8 +157,9 @@ PlatformResult SystemFiles::writeFile(FileHandle file, const void* bytes,
     return failedWithLastError(PlatformCall::WriteFile);
   }
   // A synchronous write to a disk file stops short only when the disk is.
-  return written == count ? kSucceeded
-                          : failure(PlatformCall::WriteFile, ERROR_DISK_FULL);
+  return written == count
+             ? kSucceeded
+             : callFailed(PlatformCall::WriteFile, ERROR_DISK_FULL);
 }
 
 // One handle from creation to replace: it admits readers and the move of
@@ -172,7 +173,7 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
   // Windows refuses to replace a read-only file; a process that could all
   // the same (wine run by root) is held to that too.
   if (isReadOnly(target)) {
-    return failure(kCall, ERROR_ACCESS_DENIED, OpenRefusal::ReadOnly);
+    return callFailed(kCall, ERROR_ACCESS_DENIED, OpenRefusal::ReadOnly);
   }
   DWORD error = 0;
   // A file being deleted goes once its last handle closes: waited for up
@@ -189,13 +190,13 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
     }
     error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
-      return failure(kCall, error, OpenRefusal::Busy);
+      return callFailed(kCall, error, OpenRefusal::Busy);
     }
     if (error != ERROR_ACCESS_DENIED) break;
     bool folderRefuses = false;
     DWORD blocked = clearTemporary(temporary, &folderRefuses);
     if (folderRefuses) {
-      return failure(kCall, error, OpenRefusal::FolderRefuses);
+      return callFailed(kCall, error, OpenRefusal::FolderRefuses);
     }
     if (blocked != 0 && blocked != ERROR_ACCESS_DENIED) {
       error = blocked;
@@ -203,7 +204,7 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
     }
     if (blocked != 0) Sleep(attempt < 5 ? 1 : 50);
   }
-  return failure(kCall, error, OpenRefusal::Failed);
+  return callFailed(kCall, error, OpenRefusal::Failed);
 }
 
 // Opened as itself (a link as the link, refused below) and refused when it
@@ -212,7 +213,7 @@ PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
   constexpr PlatformCall kCall = PlatformCall::OpenForRewrite;
   *file = 0;
   if (isReadOnly(path)) {
-    return failure(kCall, ERROR_ACCESS_DENIED, OpenRefusal::ReadOnly);
+    return callFailed(kCall, ERROR_ACCESS_DENIED, OpenRefusal::ReadOnly);
   }
   HANDLE handle = CreateFileA(
       path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -222,7 +223,7 @@ PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
     OpenRefusal why = error == ERROR_SHARING_VIOLATION ? OpenRefusal::Busy
                       : error == ERROR_ACCESS_DENIED   ? OpenRefusal::ReadOnly
                                                        : OpenRefusal::Failed;
-    return failure(kCall, error, why);
+    return callFailed(kCall, error, why);
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileType(handle) != FILE_TYPE_DISK ||
@@ -231,7 +232,7 @@ PlatformResult SystemFiles::openForRewrite(const char* path, FileHandle* file) {
        (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
       information.nNumberOfLinks > 1) {
     CloseHandle(handle);
-    return failure(kCall, ERROR_TOO_MANY_LINKS, OpenRefusal::Failed);
+    return callFailed(kCall, ERROR_TOO_MANY_LINKS, OpenRefusal::Failed);
   }
   *file = fileOf(handle);
   return kSucceeded;
@@ -272,7 +273,7 @@ PlatformResult SystemFiles::replaceFile(const char* source,
     }
     Sleep(50);
   }
-  return failure(PlatformCall::ReplaceFile, error);
+  return callFailed(PlatformCall::ReplaceFile, error);
 }
 
 // MOVEFILE_WRITE_THROUGH has made the replace durable already.

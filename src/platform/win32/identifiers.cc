@@ -6,9 +6,13 @@
 
 namespace ruvoreviv {
 
-// The status is not examined: the identifier is only ever shown and stored.
-void SystemHost::createUuid(uint8_t out[16]) {
-  UuidCreate(reinterpret_cast<UUID*>(out));
+// RPC_S_UUID_LOCAL_ONLY still fills out, with bytes unique to this
+// machine.
+PlatformResult SystemHost::createUuid(uint8_t out[16]) {
+  RPC_STATUS status = UuidCreate(reinterpret_cast<UUID*>(out));
+  return status == RPC_S_OK ? kSucceeded
+                            : callFailed(PlatformCall::CreateUuid,
+                                         static_cast<uint32_t>(status));
 }
 
 }  // namespace ruvoreviv

@@ -16,11 +16,12 @@ void libraryAttached(void* module) {
 
 void* moduleHandle() { return libraryModule; }
 
-bool SystemHost::libraryFileName(char* out, uint32_t size) {
+PlatformResult SystemHost::libraryFileName(char* out, uint32_t size) {
+  constexpr PlatformCall kCall = PlatformCall::LibraryFileName;
   DWORD length = GetModuleFileNameA(libraryModule, out, size);
-  return length > 0 && length < size;
+  if (length == 0) return failedWithLastError(kCall);
+  return length < size ? kSucceeded
+                       : callFailed(kCall, ERROR_INSUFFICIENT_BUFFER);
 }
-
-char SystemHost::pathSeparator() { return kPathSeparator; }
 
 }  // namespace ruvoreviv

@@ -8,7 +8,7 @@ PlatformResult SystemHost::tempDirectory(char* out, uint32_t size) {
   constexpr PlatformCall kCall = PlatformCall::TempDirectory;
   DWORD length = GetTempPathA(size, out);
   if (length == 0) return failedWithLastError(kCall);
-  return length < size ? kSucceeded : failure(kCall, ERROR_BUFFER_OVERFLOW);
+  return length < size ? kSucceeded : callFailed(kCall, ERROR_BUFFER_OVERFLOW);
 }
 
 }  // namespace ruvoreviv

@@ -23,11 +23,13 @@ bool findResource(uint32_t id, const char* type, const uint8_t** bytes,
 // A page template is an HTML resource (type 23) or, for the score
 // document, an "XML" one; its checksum is the "CRC" resource of the same
 // number.
-bool SystemTemplates::findTemplate(uint32_t page, PageTemplate* out) {
+PlatformResult SystemTemplates::findTemplate(uint32_t page, PageTemplate* out) {
   *out = PageTemplate{};
-  return (findResource(page, MAKEINTRESOURCEA(23), &out->bytes, &out->size) ||
-          findResource(page, "XML", &out->bytes, &out->size)) &&
-         findResource(page, "CRC", &out->stored, &out->storedSize);
+  bool found =
+      (findResource(page, MAKEINTRESOURCEA(23), &out->bytes, &out->size) ||
+       findResource(page, "XML", &out->bytes, &out->size)) &&
+      findResource(page, "CRC", &out->stored, &out->storedSize);
+  return found ? kSucceeded : failedWithLastError(PlatformCall::FindTemplate);
 }
 
 }  // namespace ruvoreviv

@@ -27,15 +27,15 @@ PlatformResult SystemValueStore::readValue(ValueScope scope, const char* name,
   constexpr PlatformCall kCall = PlatformCall::ReadValue;
   HKEY key;
   LSTATUS status = openKey(scope, &key);
-  if (status != ERROR_SUCCESS) return failure(kCall, status);
+  if (status != ERROR_SUCCESS) return callFailed(kCall, status);
   DWORD type = 0;
   DWORD stored = room;
   status = RegQueryValueExA(key, name, nullptr, &type, static_cast<BYTE*>(out),
                             &stored);
   RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return failure(kCall, status);
+  if (status != ERROR_SUCCESS) return callFailed(kCall, status);
   if (form == ValueForm::Bytes && type != REG_BINARY) {
-    return failure(kCall, ERROR_INVALID_DATA);
+    return callFailed(kCall, ERROR_INVALID_DATA);
   }
   *size = stored;
   return kSucceeded;
@@ -46,11 +46,11 @@ PlatformResult SystemValueStore::writeValue(ValueScope scope, const char* name,
   constexpr PlatformCall kCall = PlatformCall::WriteValue;
   HKEY key;
   LSTATUS status = openKey(scope, &key);
-  if (status != ERROR_SUCCESS) return failure(kCall, status);
+  if (status != ERROR_SUCCESS) return callFailed(kCall, status);
   status = RegSetValueExA(key, name, 0, REG_BINARY,
                           static_cast<const BYTE*>(bytes), size);
   RegCloseKey(key);
-  return status == ERROR_SUCCESS ? kSucceeded : failure(kCall, status);
+  return status == ERROR_SUCCESS ? kSucceeded : callFailed(kCall, status);
 }
 
 }  // namespace ruvoreviv

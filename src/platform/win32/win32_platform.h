@@ -8,11 +8,6 @@
 
 namespace ruvoreviv {
 
-// A failure of call with the system's code and, for an open, the refusal.
-inline PlatformResult failure(PlatformCall call, uint32_t code,
-                              OpenRefusal refusal = OpenRefusal::None) {
-  return PlatformResult{false, call, refusal, code};
-}
 // call failed with what GetLastError() gives. Out of line: every failure
 // path of the DLL calls it, and each call is smaller so.
 PlatformResult failedWithLastError(PlatformCall call);

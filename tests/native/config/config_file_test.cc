@@ -37,7 +37,7 @@ TEST(ConfigFileTest, AcceptsOnlyBesideAMatchingCompanion) {
     std::string path = directory.file("RUvoreViv.ini");
     writeFile(path, c.text);
     if (c.companion != "-") writeFile(path + ".crc", c.companion);
-    FileBytes file;
+    OwnedBytes file;
     bool accepted = readConfigFile(platform, path.c_str(), file);
     EXPECT_EQ(accepted, c.accepted) << c.name;
     if (accepted) {
@@ -56,7 +56,7 @@ TEST(ConfigFileTest, MissingFileLeavesTheHolderEmpty) {
   FakePlatform platform;
   std::string held = directory.file("held.ini");
   writeConfig(held, kText);
-  FileBytes file;
+  OwnedBytes file;
   ASSERT_TRUE(readConfigFile(platform, held.c_str(), file));
   EXPECT_FALSE(
       readConfigFile(platform, directory.file("none.ini").c_str(), file));
@@ -72,7 +72,7 @@ TEST(ConfigFileTest, RefusesAPathWhoseCompanionPathDoesNotFit) {
     std::string path = directory.path() + "/";
     path += std::string(length - path.size(), 'c');
     writeConfig(path, kText);
-    FileBytes file;
+    OwnedBytes file;
     EXPECT_EQ(readConfigFile(platform, path.c_str(), file), length == 255)
         << length;
   }

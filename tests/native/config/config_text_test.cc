@@ -17,11 +17,10 @@ constexpr uint32_t kNoConversion = 0xFFFFFFFE;
 // Records the code page of every conversion the reader asks for.
 class CodePageRecorder : public FakeHost {
  public:
-  uint32_t convertConfigText(uint32_t codePage, const uint16_t* units,
-                             uint32_t count, char* out,
-                             uint32_t outSize) override {
+  PlatformResult convertConfigText(uint32_t codePage, const uint8_t* text,
+                                   uint32_t length, OwnedBytes& out) override {
     codePages.push_back(codePage);
-    return FakeHost::convertConfigText(codePage, units, count, out, outSize);
+    return FakeHost::convertConfigText(codePage, text, length, out);
   }
   std::vector<uint32_t> codePages;
 };

@@ -155,7 +155,7 @@ class LoadSettingsTest : public ::testing::Test {
 
   bool load() {
     ScopedCurrentDirectory inside(current.path());
-    return loadSettings(platform, library.path().c_str(), loaded);
+    return loadSettings(platform, library.path().c_str(), loaded).ok;
   }
 
   ValueStores stores;

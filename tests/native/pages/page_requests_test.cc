@@ -326,7 +326,8 @@ TEST(BuildAppPath, AddressFormOfTheLibraryDirectory) {
   for (const auto& c : cases) {
     ReportContext context;
     memset(context.appPath, 'x', sizeof context.appPath);
-    EXPECT_EQ(c.fits, buildAppPath(c.directory.c_str(), c.separator, context))
+    EXPECT_EQ(c.fits,
+              buildAppPath(c.directory.c_str(), c.separator, context).ok)
         << c.directory;
     EXPECT_EQ(c.appPath, std::string(context.appPath)) << c.directory;
   }

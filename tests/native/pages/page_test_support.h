@@ -61,8 +61,8 @@ class MemoryValues : public ValueStore {
   }
 
  private:
-  static constexpr PlatformResult kMissing{false, PlatformCall::ReadValue,
-                                           OpenRefusal::None, 2};
+  static constexpr PlatformResult kMissing =
+      callFailed(PlatformCall::ReadValue, 2);
 };
 
 // The library's own templates, unless a test replaces or hides one: type
@@ -78,7 +78,7 @@ class TestTemplates : public Templates {
   // The real bytes, for a test to change.
   std::string bytes(uint32_t id, const std::string& type) {
     PageTemplate found{};
-    if (!systemPlatform().templates->findTemplate(id, &found)) return "";
+    if (!systemPlatform().templates->findTemplate(id, &found).ok) return "";
     return isChecksum(type)
                ? std::string(reinterpret_cast<const char*>(found.stored),
                              found.storedSize)
@@ -88,12 +88,13 @@ class TestTemplates : public Templates {
   // Every page whose template was asked for.
   const std::vector<uint32_t>& requests() const { return requests_; }
 
-  bool findTemplate(uint32_t page, PageTemplate* out) override {
+  PlatformResult findTemplate(uint32_t page, PageTemplate* out) override {
     requests_.push_back(page);
-    if (!systemPlatform().templates->findTemplate(page, out)) return false;
+    PlatformResult found = systemPlatform().templates->findTemplate(page, out);
+    if (!found.ok) return found;
     for (bool checksum : {false, true}) {
       for (const auto& hidden : removed_) {
-        if (hidden == std::make_pair(page, checksum)) return false;
+        if (hidden == std::make_pair(page, checksum)) return kHidden;
       }
       auto found = replaced_.find({page, checksum});
       if (found == replaced_.end()) continue;
@@ -108,10 +109,13 @@ class TestTemplates : public Templates {
         out->size = size;
       }
     }
-    return true;
+    return kSucceeded;
   }
 
  private:
+  static constexpr PlatformResult kHidden =
+      callFailed(PlatformCall::FindTemplate, 2);
+
   static bool isChecksum(const std::string& type) { return type == "CRC"; }
 
   std::map<std::pair<uint32_t, bool>, std::string> replaced_;

@@ -11,21 +11,19 @@
 namespace ruvoreviv {
 namespace {
 
-// The conversion's output, or "<failed>" when it returns 0; the size that
-// the measuring call reported must match.
+// The conversion's output, or "<failed>" when it fails, which leaves
+// nothing behind.
 std::string convert(uint32_t codePage, const std::u16string& text) {
-  Platform& platform = systemPlatform();
-  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
-  uint32_t count = static_cast<uint32_t>(text.size());
-  uint32_t size =
-      platform.host->convertConfigText(codePage, units, count, nullptr, 0);
-  if (size == 0) return "<failed>";
-  std::string out(size, '\0');
-  uint32_t written = platform.host->convertConfigText(codePage, units, count,
-                                                      out.data(), size);
-  EXPECT_EQ(written, size);
-  out.resize(written);
-  return out;
+  OwnedBytes out;
+  PlatformResult converted = systemPlatform().host->convertConfigText(
+      codePage, reinterpret_cast<const uint8_t*>(text.data()),
+      static_cast<uint32_t>(text.size() * 2), out);
+  if (!converted.ok) {
+    EXPECT_EQ(converted.call, PlatformCall::ConvertConfigText);
+    EXPECT_EQ(out.bytes, nullptr);
+    return "<failed>";
+  }
+  return std::string(reinterpret_cast<const char*>(out.bytes), out.length);
 }
 
 TEST(PosixTextTest, ConvertsInWindowsCodePages) {
@@ -56,19 +54,11 @@ TEST(PosixTextTest, ConvertsInWindowsCodePages) {
   }
 }
 
-TEST(PosixTextTest, MeasuresLongTextsAndFailsWhenTheOutputDoesNotFit) {
-  std::u16string text(1000, u'\u0416');
-  EXPECT_EQ(convert(65001, text).size(), 2000u);
-  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
-  char out[1999];
-  EXPECT_EQ(systemPlatform().host->convertConfigText(65001, units, 1000, out,
-                                                     sizeof out),
-            0u);
-  char small[2];
-  EXPECT_EQ(systemPlatform().host->convertConfigText(
-                1252, reinterpret_cast<const uint16_t*>(u"ab\u00E9"), 3, small,
-                sizeof small),
-            0u);
+// Longer than the scratch the measuring pass converts into.
+TEST(PosixTextTest, ConvertsLongTextsWhole) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "\xD0\x96";
+  EXPECT_EQ(convert(65001, std::u16string(1000, u'\u0416')), bytes);
 }
 
 TEST(PosixTextTest, CodePageZeroIsTheLocaleCharacterSet) {

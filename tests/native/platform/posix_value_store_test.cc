@@ -67,6 +67,20 @@ bool inChildProcess(const std::function<bool()>& body) {
          WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A read of a value never stored makes nothing: not the library's folder,
+// nor any of its parents, in either scope; a write then makes them.
+TEST(PosixValueStoreTest, AReadCreatesNothing) {
+  ValueStores stores;
+  for (ValueScope scope : {ValueScope::User, ValueScope::Machine}) {
+    const TempDirectory& root =
+        scope == ValueScope::User ? stores.user : stores.system;
+    EXPECT_FALSE(readValue(scope, "DataID").ok);
+    EXPECT_TRUE(std::filesystem::is_empty(root.path()));
+  }
+  ASSERT_TRUE(writeValue(ValueScope::User, "DataID", "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(stores.user.file(kFolder)));
+}
+
 TEST(PosixValueStoreTest, ValuesPersistAcrossProcessesByScopeAndForm) {
   ValueStores stores;
   Bytes allBytes;

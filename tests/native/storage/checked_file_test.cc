@@ -1,5 +1,5 @@
-// The file reader and the checked container: where
-// files are looked for and written, and which files the loader refuses.
+// The checked container: where files are looked for and written, and which
+// files the loader refuses.
 #include "storage/checked_file.h"
 
 #include <errno.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
-#include "platform/file_reader.h"
 #include "storage/data_files.h"
 #include "storage/file_layout.h"
 #include "storage_test_support.h"
@@ -19,29 +18,6 @@
 
 namespace ruvoreviv {
 namespace {
-
-TEST(FileReader, ReadsRegularFilesOnlyAndExactly) {
-  TempDirectory directory;
-  FakePlatform fake;
-  std::string path = directory.file("data");
-  writeFile(path, "hello");
-
-  FileReader file(fake);
-  EXPECT_FALSE(file.open(directory.file("missing").c_str()));
-  EXPECT_FALSE(file.open(directory.path().c_str())) << "a directory";
-  ASSERT_TRUE(file.open(path.c_str()));
-  ASSERT_EQ(file.size(), 5u);
-  char bytes[5];
-  ASSERT_TRUE(file.read(1, bytes, 4));
-  EXPECT_EQ(Bytes(bytes, 4), "ello");
-  // Bytes beyond the end are a failed read, never a short one.
-  PlatformResult beyond = file.read(2, bytes, 4);
-  EXPECT_FALSE(beyond);
-  EXPECT_EQ(beyond.call, PlatformCall::ReadFile);
-  file.close();
-  EXPECT_EQ(file.size(), 0u);
-  file.close();
-}
 
 // What readGameFile leaves in a record that started as pattern 999.
 Bytes readGame(Files& files, const std::string& directory, const char* name,

@@ -292,7 +292,7 @@ TEST(LinkedFiles, ALinkAtADataFileNameReadsAsMissing) {
 
   // The configuration through a link, and a real one whose companion is a
   // link.
-  FileBytes config;
+  OwnedBytes config;
   EXPECT_FALSE(readConfigFile(systemFiles(),
                               library.file("RUvoreViv.ini").c_str(), config));
   std::filesystem::remove(library.file("RUvoreViv.ini"));

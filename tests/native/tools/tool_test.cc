@@ -429,7 +429,7 @@ TEST_F(ToolTest, SignedConfigurationIsAcceptedByTheLibrary) {
   std::string text = readFile(ini);
   EXPECT_EQ(rotXorChecksum(text.data(), static_cast<uint32_t>(text.size())),
             stored);
-  FileBytes file;
+  OwnedBytes file;
   EXPECT_TRUE(readConfigFile(systemFiles(), ini.c_str(), file));
   EXPECT_EQ(0, tool({"sign-config", "--check", ini}).status);
 }

@@ -18,7 +18,7 @@ TEST(ConfigBoxTest, NoConfigurationShowsTheErrorBox) {
   bool result = true;
   wine_test::SeenBox seen = wine_test::watchErrorBox([&] {
     ScopedCurrentDirectory inside(current.path());
-    result = loadSettings(systemPlatform(), library.path().c_str(), loaded);
+    result = loadSettings(systemPlatform(), library.path().c_str(), loaded).ok;
   });
   EXPECT_FALSE(result);
   ASSERT_TRUE(seen.found);

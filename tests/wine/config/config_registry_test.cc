@@ -28,7 +28,7 @@ class WineSettingsTest : public ::testing::Test {
                 std::string(kUrls) + "GName=from library\n");
     memset(&loaded, 0x5A, sizeof loaded);
     ScopedCurrentDirectory inside(current.path());
-    return loadSettings(platform, library.path().c_str(), loaded);
+    return loadSettings(platform, library.path().c_str(), loaded).ok;
   }
 
   std::string mark() const {

@@ -6,7 +6,7 @@ namespace ruvoreviv {
 
 __attribute__((noinline)) PlatformResult failedWithLastError(
     PlatformCall call) {
-  return failure(call, GetLastError());
+  return callFailed(call, GetLastError());
 }
 
 }  // namespace ruvoreviv

@@ -1,5 +1,5 @@
-// The Windows platform's record of why a call failed: the call, the code
-// GetLastError() gave, and the system's words for it.
+// What the Windows platform gives back for a call that failed: the call, the
+// code GetLastError() gave, and the system's words for it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 namespace ruvoreviv {
 namespace {
 
-TEST(WineFailureRecord, AReadOnlyTableFileIsLeftAlone) {
+TEST(WindowsFailures, AReadOnlyTableFileIsLeftAlone) {
   TempDirectory directory;
   std::string target = directory.file(kTableFileName);
   HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -36,7 +36,7 @@ TEST(WineFailureRecord, AReadOnlyTableFileIsLeftAlone) {
   EXPECT_EQ(text.find("unknown error"), std::string::npos) << text;
 }
 
-TEST(WineFailureRecord, AMissingFileCannotBeOpenedForReading) {
+TEST(WindowsFailures, AMissingFileCannotBeOpenedForReading) {
   TempDirectory directory;
   FileHandle file = 1;
   uint64_t size = 1;
@@ -49,7 +49,7 @@ TEST(WineFailureRecord, AMissingFileCannotBeOpenedForReading) {
 
 // A read that reaches beyond the end of the file, as a read of a file that
 // shrank does, fails as a failed read does: never a short read.
-TEST(WineFailureRecord, AReadBeyondTheEndFailsWithTheEndOfTheFile) {
+TEST(WindowsFailures, AReadBeyondTheEndFailsWithTheEndOfTheFile) {
   TempDirectory directory;
   std::string path = directory.file("short");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

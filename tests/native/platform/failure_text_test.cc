@@ -1,6 +1,6 @@
-// Why a save failed: the platform records the call and the system's code,
-// from the real system and from injected faults alike, and tells it in
-// words.
+// Why a save failed: the result gives back the call and the system's code,
+// from the real system and from injected faults alike, and describeFailure
+// tells it in words.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <string.h>
@@ -18,7 +18,7 @@ namespace {
 
 // A directory where the table file should be: the file is written beside
 // it, and the step that fails is the move over the target.
-TEST(FailureRecord, ARealFailedReplaceGivesBackTheCallAndErrno) {
+TEST(FailureText, ARealFailedReplaceGivesBackTheCallAndErrno) {
   TempDirectory directory;
   std::filesystem::create_directory(directory.file(kTableFileName));
   TestTable table(1, 1);
@@ -41,7 +41,7 @@ TEST(FailureRecord, ARealFailedReplaceGivesBackTheCallAndErrno) {
 
 // Every call of a save, made to fail in turn: the save gives back that
 // call, with the code the fault was given.
-TEST(FailureRecord, EachInjectedFaultComesBackUnderItsCall) {
+TEST(FailureText, EachInjectedFaultComesBackUnderItsCall) {
   TempDirectory directory;
   FakePlatform fake;
   fake.setFaultCode(28);
@@ -69,16 +69,27 @@ TEST(FailureRecord, EachInjectedFaultComesBackUnderItsCall) {
   }
 }
 
-TEST(FailureRecord, NothingRecordedReadsAsSuch) {
-  char text[64];
-  describeFailure(kSucceeded, text, sizeof text);
-  EXPECT_STREQ(text, "no failure recorded");
-  describeFailure(
-      PlatformResult{false, PlatformCall::FlushFile, OpenRefusal::None, 5},
-      text, 12);
-  EXPECT_STREQ(text, "flushFile: ");  // cut to the room there is
-  describeFailure(kRefused, text, sizeof text);
-  EXPECT_STREQ(text, "refused by the library's checks");
+// Each kind in its own words, about the file named or about none, and cut
+// to the room there is.
+TEST(FailureText, EachKindReadsAsSuch) {
+  const struct {
+    const char* path;
+    PlatformResult result;
+    uint32_t room;
+    const char* text;
+  } cases[] = {
+      {nullptr, kSucceeded, 64, "succeeded"},
+      {nullptr, callFailed(PlatformCall::FlushFile, 5), 12, "flushFile: "},
+      {nullptr, kRefused, 64, "refused by the library's checks"},
+      {"a.sav", kRefused, 64, "a.sav: refused by the library's checks"},
+      {"a.sav", kOutOfMemory, 64, "a.sav: out of memory"},
+      {"a.sav", callFailed(PlatformCall::ReadFile, 5), 18, "a.sav: readFile: "},
+  };
+  for (const auto& c : cases) {
+    char text[64];
+    describeFailure(c.path, c.result, text, c.room);
+    EXPECT_STREQ(text, c.text);
+  }
 }
 
 }  // namespace
