@@ -66,8 +66,8 @@ class MemoryFiles : public Files {
   PlatformResult removeFile(const char*) override { __builtin_trap(); }
 
  private:
-  static constexpr PlatformResult kMissing{false, PlatformCall::OpenForReading,
-                                           OpenRefusal::None, 2};
+  static constexpr PlatformResult kMissing =
+      callFailed(PlatformCall::OpenForReading, 2);
   std::string path_;
   std::string bytes_;
 };

@@ -30,16 +30,19 @@ class DiscardingBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// The command as the tool runs it, its standard input the given text and
-// its output discarded.
-void verifyPayload(const std::vector<std::string>& arguments,
+// The command as the tool runs it with --json and the given operands, its
+// standard input the given text and its output discarded.
+void verifyPayload(const std::vector<std::string>& operands,
                    const std::string& input) {
+  ruvoreviv::tools::VerifyPayloadOptions options;
+  options.json = true;
+  options.operands = operands;
   static DiscardingBuffer discarded;
   std::stringbuf in(input);
   std::streambuf* oldIn = std::cin.rdbuf(&in);
   std::streambuf* oldOut = std::cout.rdbuf(&discarded);
   std::streambuf* oldErr = std::cerr.rdbuf(&discarded);
-  int status = ruvoreviv::tools::verifyPayloadCommand(arguments);
+  int status = ruvoreviv::tools::verifyPayloadCommand(options);
   std::cin.rdbuf(oldIn);
   std::cout.rdbuf(oldOut);
   std::cerr.rdbuf(oldErr);
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();  // a Score element takes far more than 40 bytes
   }
 
-  verifyPayload({"--json"}, input);
-  verifyPayload({payload, "--json"}, "");
+  verifyPayload({}, input);
+  verifyPayload({payload}, "");
   return 0;
 }
