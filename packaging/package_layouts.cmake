@@ -16,3 +16,11 @@ endif()
 if(CPACK_RUVOREVIV_PORTAL)
   list(APPEND CPACK_COMPONENTS_ALL ruvoreviv-portal)
 endif()
+# CPack puts the one package summary before each .deb's description; each
+# package's description carries its own summary line instead, the kit's
+# the summary, the receiver's its own.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  string(PREPEND CPACK_DEBIAN_RUVOREVIV_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+endif()

@@ -25,7 +25,9 @@ namespace {
 constexpr int kUsageError = 64;
 
 // The configuration and its store, migrated; nullptr after saying why.
-std::unique_ptr<Store> open(const std::string& path, PortalConfig* config) {
+// serving: for `serve`, the one receiver of a SQLite file.
+std::unique_ptr<Store> open(const std::string& path, PortalConfig* config,
+                            bool serving = false) {
   std::string error;
   std::vector<std::string> warnings;
   if (!loadConfig(path, config, &error, &warnings)) {
@@ -35,7 +37,8 @@ std::unique_ptr<Store> open(const std::string& path, PortalConfig* config) {
   for (const std::string& warning : warnings) {
     fprintf(stderr, "ruvoreviv-portal: warning: %s\n", warning.c_str());
   }
-  std::unique_ptr<Store> store = openStore(config->database, &error);
+  std::unique_ptr<Store> store =
+      openStore(config->database, &error, serving);
   if (!store) {
     fprintf(stderr, "ruvoreviv-portal: %s\n", error.c_str());
     return nullptr;
@@ -50,7 +53,7 @@ std::unique_ptr<Store> open(const std::string& path, PortalConfig* config) {
 
 int serve(const std::string& path) {
   PortalConfig config;
-  std::unique_ptr<Store> store = open(path, &config);
+  std::unique_ptr<Store> store = open(path, &config, true);
   if (!store) return 1;
   Portal portal(config, *store, systemNowMs);
   std::string error;
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
   using namespace ruvoreviv::portal;
   CLI::App app{"The portal's receiver of the games' posted results."};
   app.require_subcommand(1);
+  app.set_version_flag("--version",
+                       "ruvoreviv-portal " RUVOREVIV_PORTAL_VERSION);
   std::string configPath;
 
   CLI::App* serveCommand =
@@ -188,6 +193,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);

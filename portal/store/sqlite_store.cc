@@ -1,7 +1,12 @@
 #include "portal/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 
@@ -138,9 +143,10 @@ void bindEntry(Statement* insert, const NewEntry& entry) {
 
 class SqliteStore : public Store {
  public:
-  SqliteStore(sqlite3* writer, sqlite3* reader)
+  SqliteStore(sqlite3* writer, sqlite3* reader, int servingLock)
       : writer_(writer),
         reader_(reader),
+        servingLock_(servingLock),
         // One writer: two committers in turn, each taking every post
         // queued while the other committed.
         commits_(std::make_unique<GroupCommit>(
@@ -151,6 +157,9 @@ class SqliteStore : public Store {
     insert_.reset();
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
+    // Only after SQLite's own descriptors: closing any descriptor of the
+    // file drops the process's POSIX locks on it, SQLite's included.
+    if (servingLock_ >= 0) close(servingLock_);
   }
 
   StoreStatus migrate() override {
@@ -525,6 +534,7 @@ class SqliteStore : public Store {
 
   sqlite3* writer_;
   sqlite3* reader_;
+  int servingLock_;  // the file, locked while it is served; or -1
   std::unique_ptr<Statement> insert_;  // on writer_
   std::mutex writeMutex_;              // the writer connection and insert_
   std::mutex readMutex_;               // the reader connection
@@ -556,18 +566,51 @@ sqlite3* openConnection(const std::string& path, std::string* error) {
   return db;
 }
 
+// Creates the file owner-only when it is new (it holds machine
+// identifiers); SQLite gives its -wal and -shm files the same mode. When
+// serving, the descriptor keeps an exclusive flock(2), apart from SQLite's
+// POSIX locks, which a second receiver on the file cannot take; else it is
+// closed and servingLock is -1. False with error set on failure.
+bool createOwnerOnly(const std::string& path, bool serving, int* servingLock,
+                     std::string* error) {
+  *servingLock = -1;
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (file < 0) {
+    *error = "cannot open the database " + path + ": " + strerror(errno);
+    return false;
+  }
+  if (!serving) {
+    close(file);
+    return true;
+  }
+  if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    *error = errno == EWOULDBLOCK
+                 ? "the database " + path +
+                       " is served by another receiver already: SQLite "
+                       "serves one receiver (several share a PostgreSQL "
+                       "database)"
+                 : "cannot lock the database " + path + ": " + strerror(errno);
+    close(file);
+    return false;
+  }
+  *servingLock = file;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path,
-                                       std::string* error) {
+                                       std::string* error, bool serving) {
+  int servingLock;
+  if (!createOwnerOnly(path, serving, &servingLock, error)) return nullptr;
   sqlite3* writer = openConnection(path, error);
-  if (!writer) return nullptr;
-  sqlite3* reader = openConnection(path, error);
+  sqlite3* reader = writer ? openConnection(path, error) : nullptr;
   if (!reader) {
     sqlite3_close_v2(writer);
+    if (servingLock >= 0) close(servingLock);
     return nullptr;
   }
-  return std::make_unique<SqliteStore>(writer, reader);
+  return std::make_unique<SqliteStore>(writer, reader, servingLock);
 }
 
 }  // namespace ruvoreviv::portal

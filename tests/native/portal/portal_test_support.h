@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,32 @@ inline nlohmann::json baseConfig() {
              {"levels",
               {{{"level", 0}, {"caption", "Leicht"}},
                {{"level", 1}, {"caption", "Mittel"}}}}}}}};
+}
+
+struct Command {
+  int status;
+  std::string output;  // standard output and error
+};
+
+// A shell command, to its end.
+inline Command runCommand(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  Command run{-1, ""};
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.output.append(buffer, n);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// ruvoreviv-portal with these arguments (shell words), to its end; bounded,
+// so that a server that does start ends too (status 124).
+inline Command runPortal(const std::string& arguments) {
+  return runCommand(std::string("timeout 20 '") + RUVOREVIV_PORTAL_PROGRAM +
+                    "' " + arguments);
 }
 
 // The program, started on a configuration written into folder, and
