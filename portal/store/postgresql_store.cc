@@ -417,6 +417,10 @@ class PostgresqlStore : public Store {
     });
   }
 
+  StoreCounters counters() override {
+    return {commits_.postsPerCommit(), commits_.queued(), pool_.reconnects()};
+  }
+
  private:
   template <typename Work>
   StoreStatus withSession(Work work) {

@@ -434,6 +434,10 @@ class SqliteStore : public Store {
     return status;
   }
 
+  StoreCounters counters() override {
+    return {commits_->postsPerCommit(), commits_->queued(), 0};
+  }
+
  private:
   static StoreStatus done(sqlite3* db, int result, const std::string& doing) {
     return result == SQLITE_DONE ? StoreStatus::success() : failure(db, doing);
