@@ -4,6 +4,7 @@
 //   ruvoreviv-portal moderate --config FILE held | release ID | hide ID |
 //                    unhide ID | hide-player UID | unhide-player UID
 //   ruvoreviv-portal check --config FILE
+//   ruvoreviv-portal backup --config FILE --to FILE
 //   ruvoreviv-portal migrate --from LOCATION --to LOCATION
 #include <stdio.h>
 
@@ -178,6 +179,13 @@ int main(int argc, char** argv) {
         ->required();
   }
 
+  std::string backupFile;
+  CLI::App* backupCommand = app.add_subcommand(
+      "backup", "Copy the SQLite database consistently while it serves");
+  backupCommand->add_option("--config", configPath, "The configuration file")
+      ->required();
+  backupCommand->add_option("--to", backupFile, "The copy's file")->required();
+
   std::string fromLocation;
   std::string toLocation;
   CLI::App* migrateCommand = app.add_subcommand(
@@ -207,6 +215,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Store> store = open(configPath, &config);
   if (!store) return 1;
   if (checkCommand->parsed()) return checkStore(*store);
+  if (backupCommand->parsed()) return backupStore(*store, backupFile);
   if (held->parsed()) return listHeld(*store);
   if (release->parsed()) return releaseEntry(*store, id);
   if (hide->parsed() || unhide->parsed()) {

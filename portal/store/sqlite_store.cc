@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -436,6 +438,51 @@ class SqliteStore : public Store {
 
   StoreCounters counters() override {
     return {commits_->postsPerCommit(), commits_->queued(), 0};
+  }
+
+  StoreStatus backupTo(const std::string& file) override {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    struct stat target;
+    struct stat served;
+    if (stat(file.c_str(), &target) == 0 &&
+        stat(sqlite3_db_filename(reader_, "main"), &served) == 0 &&
+        target.st_dev == served.st_dev && target.st_ino == served.st_ino) {
+      return {StoreCode::Failed, "the backup would replace the database itself"};
+    }
+    std::string partial = file + ".partial";
+    unlink(partial.c_str());
+    int created = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                       0600);
+    if (created < 0) {
+      return {StoreCode::Failed,
+              "cannot create " + partial + ": " + strerror(errno)};
+    }
+    close(created);
+    sqlite3* copy = nullptr;
+    sqlite3_open_v2(partial.c_str(), &copy,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_backup* backup =
+        copy ? sqlite3_backup_init(copy, "main", reader_, "main") : nullptr;
+    // Every page in one step: one read transaction, so one snapshot of the
+    // log, while the receiver's commits go on beside it.
+    int result = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    StoreStatus status =
+        result == SQLITE_DONE
+            // One file without a -wal beside it; a receiver started on a
+            // restored copy switches it back to WAL.
+            ? execute(copy, "PRAGMA journal_mode=DELETE", "backing up")
+            : StoreStatus{StoreCode::Failed,
+                          std::string("backing up: ") +
+                              (copy ? sqlite3_errmsg(copy)
+                                    : "cannot open the copy")};
+    sqlite3_close_v2(copy);
+    if (status.ok() && rename(partial.c_str(), file.c_str()) != 0) {
+      status = {StoreCode::Failed, "cannot rename " + partial + " to " + file +
+                                       ": " + strerror(errno)};
+    }
+    if (!status.ok()) unlink(partial.c_str());
+    return status;
   }
 
  private:

@@ -181,6 +181,11 @@ class Store {
   virtual StoreStatus checkIntegrity(std::string* report) = 0;
 
   virtual StoreCounters counters() = 0;
+
+  // A consistent copy of the store as it is now, taken while it serves,
+  // into a SQLite file of its own (owner-only; replaced only once the copy
+  // is whole). A store that its database server backs up says so instead.
+  virtual StoreStatus backupTo(const std::string& file) = 0;
 };
 
 }  // namespace ruvoreviv::portal
