@@ -625,7 +625,12 @@ sqlite3* openConnection(const std::string& path, std::string* error) {
 bool createOwnerOnly(const std::string& path, bool serving, int* servingLock,
                      std::string* error) {
   *servingLock = -1;
-  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Unless serving, an existing file is not opened here: closing a
+  // descriptor of it would drop the locks of this process's other SQLite
+  // connections to it.
+  int file = open(path.c_str(),
+                  O_RDWR | O_CREAT | O_CLOEXEC | (serving ? 0 : O_EXCL), 0600);
+  if (file < 0 && !serving && errno == EEXIST) return true;
   if (file < 0) {
     *error = "cannot open the database " + path + ": " + strerror(errno);
     return false;
