@@ -32,14 +32,6 @@ std::map<std::string, std::string> parse(const TempFolder& folder,
   return samples;
 }
 
-// The port of the metrics address, from the program's log.
-int metricsPort(const PortalProcess& portal) {
-  std::string log = portal.log();
-  const std::string mark = "metrics on http://127.0.0.1:";
-  size_t at = log.find(mark);
-  return at == std::string::npos ? 0 : atoi(log.c_str() + at + mark.size());
-}
-
 TEST(PortalMetrics, ThePageParsesAndItsCountersMoveWithThePosts) {
   Command available =
       runCommand(std::string(RUVOREVIV_PYTHON) + " -c 'import prometheus_client'");
@@ -52,8 +44,8 @@ TEST(PortalMetrics, ThePageParsesAndItsCountersMoveWithThePosts) {
   // Two posts a machine, then 429.
   config["rateLimit"]["perMachine"] = {{"perMinute", 1}, {"burst", 2}};
   PortalProcess portal(folder, config);
-  ASSERT_NE(0, metricsPort(portal)) << portal.log();
-  httplib::Client metrics("127.0.0.1", metricsPort(portal));
+  ASSERT_NE(0, portal.metricsPort()) << portal.log();
+  httplib::Client metrics("127.0.0.1", portal.metricsPort());
   auto scrape = [&] {
     auto page = metrics.Get("/metrics");
     EXPECT_TRUE(page && page->status == 200);

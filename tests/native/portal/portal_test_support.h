@@ -195,6 +195,13 @@ class PortalProcess {
   PortalProcess& operator=(const PortalProcess&) = delete;
 
   int port() const { return port_; }
+  // The port of the metrics page, when the configuration has one; else 0.
+  int metricsPort() const {
+    std::string text = log();
+    const std::string mark = "metrics on http://127.0.0.1:";
+    size_t at = text.find(mark);
+    return at == std::string::npos ? 0 : atoi(text.c_str() + at + mark.size());
+  }
   pid_t pid() const { return pid_; }
   const std::string& configPath() const { return configPath_; }
   std::string log() const { return readFile(logPath_); }

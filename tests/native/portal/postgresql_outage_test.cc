@@ -52,13 +52,16 @@ TEST(PostgresqlOutage, ADatabaseThatGoesAwayIsRefusedAndReconnected) {
 }
 
 // Connections a receiver keeps open are closed by a restart of the server;
-// the first post after it finds them closed before it uses one.
+// the first post after it finds them closed before it uses one, and the
+// metrics count the connection opened again.
 TEST(PostgresqlOutage, TheFirstPostAfterARestartIsStored) {
   REQUIRE_POSTGRESQL();
   TempFolder folder;
   OwnPostgresql server(folder);
   ASSERT_TRUE(server.ready());
-  PortalProcess portal(folder, configOn(server.uri()));
+  nlohmann::json config = configOn(server.uri());
+  config["metricsListen"] = "127.0.0.1:0";
+  PortalProcess portal(folder, config);
   httplib::Client client("127.0.0.1", portal.port());
   std::string target = postTarget();
   for (const char* name : {"Before", "After"}) {
@@ -69,6 +72,13 @@ TEST(PostgresqlOutage, TheFirstPostAfterARestartIsStored) {
     ASSERT_TRUE(server.stop());
     ASSERT_TRUE(server.start());
   }
+  httplib::Client metrics("127.0.0.1", portal.metricsPort());
+  auto page = metrics.Get("/metrics");
+  ASSERT_TRUE(page);
+  const std::string sample = "\nruvoreviv_portal_store_reconnects_total ";
+  size_t at = page->body.find(sample);
+  ASSERT_NE(std::string::npos, at) << page->body;
+  EXPECT_GE(atoi(page->body.c_str() + at + sample.size()), 1) << page->body;
 }
 
 // A statement that waits for a lock longer than the session's statement
