@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -176,6 +177,18 @@ inline Command runCommand(const std::string& command) {
 inline Command runPortal(const std::string& arguments) {
   return runCommand(std::string("timeout 20 '") + RUVOREVIV_PORTAL_PROGRAM +
                     "' " + arguments);
+}
+
+// A sample's value on the metrics page of a receiver started with a
+// metricsListen, as written (`name{label="value"}`), or -1 when it is not
+// there.
+inline double metricsSample(int metricsPort, const std::string& sample) {
+  httplib::Client metrics("127.0.0.1", metricsPort);
+  auto page = metrics.Get("/metrics");
+  if (!page) return -1;
+  std::string line = "\n" + sample + " ";
+  size_t at = page->body.find(line);
+  return at == std::string::npos ? -1 : atof(page->body.c_str() + at + line.size());
 }
 
 // The program, started on a configuration written into folder, and
