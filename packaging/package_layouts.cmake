@@ -15,4 +15,20 @@ else()
 endif()
 if(CPACK_RUVOREVIV_PORTAL)
   list(APPEND CPACK_COMPONENTS_ALL ruvoreviv-portal)
+  # The receiver's .deb also installs it as a service (its unit and its
+  # configuration in /etc, an absolute place, hence the staged DESTDIR,
+  # with the prefix the .deb has without it).
+  if(CPACK_GENERATOR STREQUAL "DEB")
+    list(APPEND CPACK_COMPONENTS_ALL ruvoreviv-portal-service)
+    set(CPACK_SET_DESTDIR ON)
+    set(CPACK_INSTALL_PREFIX /usr)
+  endif()
+endif()
+# CPack puts the one package summary before each .deb's description; each
+# package's description carries its own summary line instead, the kit's
+# the summary, the receiver's its own.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  string(PREPEND CPACK_DEBIAN_RUVOREVIV_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 endif()

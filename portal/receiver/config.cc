@@ -225,7 +225,8 @@ class Reader {
     if (out->signingString.empty()) fail(where, "needs \"signingString\"");
   }
 
-  void listen(const json& value, const std::string& where, PortalConfig* out) {
+  void listen(const json& value, const std::string& where,
+              std::string* hostOut, uint16_t* portOut) {
     std::string address;
     text(value, where, &address);
     if (failed_) return;
@@ -243,8 +244,8 @@ class Reader {
       fail(where, "must be HOST:PORT, such as \"127.0.0.1:8080\"");
       return;
     }
-    out->host = host;
-    out->port = static_cast<uint16_t>(std::stoul(port));
+    *hostOut = host;
+    *portOut = static_cast<uint16_t>(std::stoul(port));
   }
 
   void database(const json& value, const std::string& where,
@@ -335,8 +336,14 @@ bool parseConfig(const std::string& text, const std::string& folder,
   bool sawGames = false;
   reader.object(
       document, "",
-      {{"listen", [&](const json& v,
-                      const std::string& w) { reader.listen(v, w, config); }},
+      {{"listen",
+        [&](const json& v, const std::string& w) {
+          reader.listen(v, w, &config->host, &config->port);
+        }},
+       {"metricsListen",
+        [&](const json& v, const std::string& w) {
+          reader.listen(v, w, &config->metricsHost, &config->metricsPort);
+        }},
        {"database",
         [&](const json& v, const std::string& w) {
           reader.database(v, w, folder, config);

@@ -69,6 +69,10 @@ struct HttpLimits {
 struct PortalConfig {
   std::string host = "127.0.0.1";
   uint16_t port = 8080;  // 0: any free port (the log says which)
+  // Where /metrics is served, apart from the portal's pages; no host: not
+  // at all.
+  std::string metricsHost;
+  uint16_t metricsPort = 0;
   std::string database;  // "sqlite:/absolute/file" once loaded
   // Threads that serve the connections (any number of them) and check the
   // posts; the database's commits run on threads of their own.

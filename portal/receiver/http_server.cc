@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "portal/receiver/answers.h"
 #include "portal/receiver/http_connection.h"
 
 namespace ruvoreviv::portal {
@@ -180,6 +181,42 @@ void HttpServer::stop() {
   });
 }
 
+uint64_t HttpServer::openConnections() {
+  std::lock_guard<std::mutex> lock(impl_->state->mutex);
+  return impl_->state->open.size();
+}
+
+namespace {
+
+std::string urlOf(const std::string& host, int port) {
+  bool brackets = host.find(':') != std::string::npos;
+  return std::string("http://") + (brackets ? "[" : "") + host +
+         (brackets ? "]" : "") + ":" + std::to_string(port);
+}
+
+// The metrics page alone, on its own address and thread, so that a
+// scraper neither shares the portal's limits nor shows on its pages.
+std::unique_ptr<HttpServer> metricsServer(Portal& portal, HttpServer& served) {
+  HttpServerOptions options;
+  options.threads = 1;
+  return std::make_unique<HttpServer>(
+      options, [&portal, &served](HttpRequest request, Respond respond) {
+        HttpResponse response;
+        if (request.path != "/metrics") {
+          response = refusal(404, "No such page.");
+        } else if (request.method != "GET" && request.method != "HEAD") {
+          response = refusal(405, "This address takes GET only.");
+          response.headers.emplace_back("Allow", "GET");
+        } else {
+          response.contentType = "text/plain; version=0.0.4; charset=utf-8";
+          response.body = portal.metricsText(served.openConnections());
+        }
+        respond(std::move(response));
+      });
+}
+
+}  // namespace
+
 bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
   // The stop signals go to one waiting thread, never to a worker in the
   // middle of a request: they are blocked here, before any thread starts.
@@ -205,15 +242,28 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
   HttpServer server(options, [&portal](HttpRequest request, Respond respond) {
     portal.handle(request, std::move(respond));
   });
+  std::unique_ptr<HttpServer> metrics;
+  if (!config.metricsHost.empty()) {
+    metrics = metricsServer(portal, server);
+    int port = metrics->bind(config.metricsHost, config.metricsPort);
+    if (port <= 0) {
+      *error = "cannot listen on " + config.metricsHost + ":" +
+               std::to_string(config.metricsPort) + " for the metrics";
+      return false;
+    }
+    fprintf(stderr, "ruvoreviv-portal: metrics on %s/metrics\n",
+            urlOf(config.metricsHost, port).c_str());
+  }
   int port = server.bind(config.host, config.port);
   if (port <= 0) {
     *error =
         "cannot listen on " + config.host + ":" + std::to_string(config.port);
     return false;
   }
-  bool brackets = config.host.find(':') != std::string::npos;
-  fprintf(stderr, "ruvoreviv-portal: listening on http://%s%s%s:%d\n",
-          brackets ? "[" : "", config.host.c_str(), brackets ? "]" : "", port);
+  fprintf(stderr, "ruvoreviv-portal: listening on %s\n",
+          urlOf(config.host, port).c_str());
+  std::thread metricsThread;
+  if (metrics) metricsThread = std::thread([&] { metrics->run(); });
 
   std::atomic<bool> stopped{false};
   std::thread waiter([&] {
@@ -230,6 +280,10 @@ bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error) {
   server.run();
   stopped = true;
   waiter.join();
+  if (metrics) {
+    metrics->stop();
+    metricsThread.join();
+  }
   return true;
 }
 

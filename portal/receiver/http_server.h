@@ -45,6 +45,8 @@ class HttpServer {
   void run();
   // From any thread.
   void stop();
+  // Client connections open now; from any thread.
+  uint64_t openConnections();
 
  private:
   struct Impl;
@@ -52,9 +54,10 @@ class HttpServer {
 };
 
 // Serves the portal until SIGTERM or SIGINT; false, with error set, when
-// the address cannot be bound. Once listening it prints "listening on
+// an address cannot be bound. Once listening it prints "listening on
 // http://HOST:PORT" on stderr, with the port it got when the configuration
-// asked for 0.
+// asked for 0, after "metrics on http://HOST:PORT/metrics" when the
+// configuration has a metrics address.
 bool serveHttp(const PortalConfig& config, Portal& portal, std::string* error);
 
 // A log line's text of an outside value: control characters, backslashes

@@ -90,7 +90,7 @@ std::string levelLink(const GameConfig& game, uint32_t level,
 HttpResponse Portal::gamePage(const GameConfig& game) {
   std::vector<uint32_t> stored;
   StoreStatus status = store_.levels(game.name, &stored);
-  if (!status.ok()) return storeRefusal(status, false);
+  if (!status.ok()) return storeFailed(status, false);
   std::set<uint32_t> levels(stored.begin(), stored.end());
   for (const LevelConfig& level : game.levels) levels.insert(level.level);
   std::string body =
@@ -121,7 +121,7 @@ HttpResponse Portal::levelPage(const GameConfig& game, uint32_t level,
   query.offset = board.offset;
   std::vector<RankedEntry> rows;
   StoreStatus status = store_.leaderboard(query, &rows);
-  if (!status.ok()) return storeRefusal(status, json);
+  if (!status.ok()) return storeFailed(status, json);
 
   HttpResponse response;
   if (json) {

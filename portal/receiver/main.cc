@@ -4,6 +4,7 @@
 //   ruvoreviv-portal moderate --config FILE held | release ID | hide ID |
 //                    unhide ID | hide-player UID | unhide-player UID
 //   ruvoreviv-portal check --config FILE
+//   ruvoreviv-portal backup --config FILE --to FILE
 //   ruvoreviv-portal migrate --from LOCATION --to LOCATION
 #include <stdio.h>
 
@@ -25,7 +26,9 @@ namespace {
 constexpr int kUsageError = 64;
 
 // The configuration and its store, migrated; nullptr after saying why.
-std::unique_ptr<Store> open(const std::string& path, PortalConfig* config) {
+// serving: for `serve`, the one receiver of a SQLite file.
+std::unique_ptr<Store> open(const std::string& path, PortalConfig* config,
+                            bool serving = false) {
   std::string error;
   std::vector<std::string> warnings;
   if (!loadConfig(path, config, &error, &warnings)) {
@@ -35,7 +38,8 @@ std::unique_ptr<Store> open(const std::string& path, PortalConfig* config) {
   for (const std::string& warning : warnings) {
     fprintf(stderr, "ruvoreviv-portal: warning: %s\n", warning.c_str());
   }
-  std::unique_ptr<Store> store = openStore(config->database, &error);
+  std::unique_ptr<Store> store =
+      openStore(config->database, &error, serving);
   if (!store) {
     fprintf(stderr, "ruvoreviv-portal: %s\n", error.c_str());
     return nullptr;
@@ -50,7 +54,7 @@ std::unique_ptr<Store> open(const std::string& path, PortalConfig* config) {
 
 int serve(const std::string& path) {
   PortalConfig config;
-  std::unique_ptr<Store> store = open(path, &config);
+  std::unique_ptr<Store> store = open(path, &config, true);
   if (!store) return 1;
   Portal portal(config, *store, systemNowMs);
   std::string error;
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
   using namespace ruvoreviv::portal;
   CLI::App app{"The portal's receiver of the games' posted results."};
   app.require_subcommand(1);
+  app.set_version_flag("--version",
+                       "ruvoreviv-portal " RUVOREVIV_PORTAL_VERSION);
   std::string configPath;
 
   CLI::App* serveCommand =
@@ -173,6 +179,13 @@ int main(int argc, char** argv) {
         ->required();
   }
 
+  std::string backupFile;
+  CLI::App* backupCommand = app.add_subcommand(
+      "backup", "Copy the SQLite database consistently while it serves");
+  backupCommand->add_option("--config", configPath, "The configuration file")
+      ->required();
+  backupCommand->add_option("--to", backupFile, "The copy's file")->required();
+
   std::string fromLocation;
   std::string toLocation;
   CLI::App* migrateCommand = app.add_subcommand(
@@ -189,6 +202,8 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kUsageError;
@@ -200,6 +215,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Store> store = open(configPath, &config);
   if (!store) return 1;
   if (checkCommand->parsed()) return checkStore(*store);
+  if (backupCommand->parsed()) return backupStore(*store, backupFile);
   if (held->parsed()) return listHeld(*store);
   if (release->parsed()) return releaseEntry(*store, id);
   if (hide->parsed() || unhide->parsed()) {

@@ -69,4 +69,11 @@ int checkStore(Store& store) {
   return 0;
 }
 
+int backupStore(Store& store, const std::string& file) {
+  StoreStatus status = store.backupTo(file);
+  if (!status.ok()) return failed(status);
+  printf("Backed up into %s.\n", file.c_str());
+  return 0;
+}
+
 }  // namespace ruvoreviv::portal

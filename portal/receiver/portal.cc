@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 
 #include "portal/receiver/answers.h"
@@ -70,7 +71,17 @@ Portal::Portal(const PortalConfig& config, Store& store, Clock clock)
       routes_(routesOf(config)),
       addressLimiter_(config.perAddress),
       machineLimiter_(config.perMachine),
-      redirectLimiter_(config.perAddress) {}
+      redirectLimiter_(config.perAddress),
+      metrics_(std::make_shared<PortalMetrics>(routes_)) {}
+
+std::string Portal::metricsText(uint64_t openConnections) {
+  return metrics_->text(store_.counters(), openConnections);
+}
+
+HttpResponse Portal::storeFailed(const StoreStatus& status, bool json) {
+  metrics_->storeFailed(status);
+  return storeRefusal(status, json);
+}
 
 std::string Portal::clientAddress(const HttpRequest& request) const {
   bool trusted =
@@ -88,8 +99,23 @@ std::string Portal::clientAddress(const HttpRequest& request) const {
   return last.empty() ? request.peer : std::string(last);
 }
 
-void Portal::handle(const HttpRequest& request, Respond respond) {
+void Portal::handle(const HttpRequest& request, Respond given) {
+  auto started = std::chrono::steady_clock::now();
   RouteMatch match = matchRoute(routes_, request.path, config_);
+  size_t routeIndex =
+      match.route ? static_cast<size_t>(match.route - routes_.data())
+                  : routes_.size();
+  bool isPost = match.route && match.route->page == Page::Post &&
+                takesMethod(*match.route, request.method);
+  Respond respond = [metrics = metrics_, routeIndex, isPost, started,
+                     given = std::move(given)](HttpResponse response) {
+    metrics->answered(routeIndex, response.status,
+                      std::chrono::duration<double>(
+                          std::chrono::steady_clock::now() - started)
+                          .count());
+    if (isPost) metrics->postAnswered(response.status);
+    given(std::move(response));
+  };
   if (!match.route) {
     std::string reason = match.unknownGame ? "No such game." : "No such page.";
     bool json = match.nearest && match.nearest->json;
@@ -109,6 +135,11 @@ void Portal::handle(const HttpRequest& request, Respond respond) {
   int retryAfter = 0;
   bool withinLimit =
       !limiter || limiter->take(clientAddress(request), now, &retryAfter);
+  if (!withinLimit) {
+    metrics_->rateLimited(route.limiter == Limiter::Posts
+                              ? RateLimited::Address
+                              : RateLimited::Redirect);
+  }
   switch (route.page) {
     case Page::Health:
       return respond(health());
@@ -144,7 +175,7 @@ HttpResponse Portal::handle(const HttpRequest& request) {
 HttpResponse Portal::health() {
   int version = 0;
   StoreStatus status = store_.schemaVersion(&version);
-  if (!status.ok()) return storeRefusal(status, false);
+  if (!status.ok()) return storeFailed(status, false);
   HttpResponse response;
   response.contentType = "text/plain; charset=utf-8";
   response.body = "ok\n";
@@ -180,6 +211,7 @@ HttpResponse Portal::redirect(const HttpRequest& request, bool withinLimit) {
           store_.countRedirect(game->name, distribution, event);
       // A lost count must not keep the player from the leaderboard.
       if (!stored.ok()) {
+        metrics_->storeFailed(stored);
         fprintf(stderr, "ruvoreviv-portal: database: %s\n",
                 stored.message.c_str());
       }

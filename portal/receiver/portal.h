@@ -9,11 +9,13 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "portal/receiver/config.h"
+#include "portal/receiver/metrics.h"
 #include "portal/receiver/rate_limiter.h"
 #include "portal/receiver/routes.h"
 #include "portal/store/store.h"
@@ -58,10 +60,15 @@ class Portal {
   // The same, waiting for the answer.
   HttpResponse handle(const HttpRequest& request);
 
+  // The metrics page, with the server's count of open connections.
+  std::string metricsText(uint64_t openConnections);
+
  private:
   void post(const HttpRequest& request, int64_t now, Respond respond);
   HttpResponse redirect(const HttpRequest& request, bool withinLimit);
   HttpResponse health();
+  // The answer to a failed database operation, counted.
+  HttpResponse storeFailed(const StoreStatus& status, bool json);
   HttpResponse gamePage(const GameConfig& game);
   HttpResponse levelPage(const GameConfig& game, uint32_t level,
                          const HttpRequest& request, bool json);
@@ -77,6 +84,9 @@ class Portal {
   RateLimiter machineLimiter_;
   // The redirect link's own, so that following it costs no post.
   RateLimiter redirectLimiter_;
+  // Shared with the answers that a post's commit gives on the store's
+  // thread.
+  std::shared_ptr<PortalMetrics> metrics_;
 };
 
 }  // namespace ruvoreviv::portal

@@ -136,6 +136,7 @@ void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
   }
   int retryAfter = 0;
   if (!machineLimiter_.take(document.machineId, now, &retryAfter)) {
+    metrics_->rateLimited(RateLimited::Machine);
     return respond(retryLater(
         refusal(429, "Too many posts from this computer; try again later."),
         retryAfter));
@@ -163,9 +164,14 @@ void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
   std::vector<NewEntry> stored = entries;
   store_.submitEntries(
       std::move(stored),
-      [game, entries = std::move(entries), respond = std::move(respond)](
-          StoreStatus status, std::vector<InsertOutcome> outcomes) {
-        if (!status.ok()) return respond(storeRefusal(status, false));
+      [game, entries = std::move(entries), respond = std::move(respond),
+       metrics = metrics_](StoreStatus status,
+                           std::vector<InsertOutcome> outcomes) {
+        if (!status.ok()) {
+          metrics->storeFailed(status);
+          return respond(storeRefusal(status, false));
+        }
+        metrics->entriesStored(outcomes);
         HttpResponse response;
         response.body = answerPage(*game, entries, outcomes);
         respond(std::move(response));

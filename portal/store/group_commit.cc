@@ -9,7 +9,11 @@ namespace ruvoreviv::portal {
 
 GroupCommit::GroupCommit(size_t committers, size_t maxBatch, bool inTurn,
                          Commit commit)
-    : maxBatch_(maxBatch), inTurn_(inTurn), commit_(std::move(commit)) {
+    : maxBatch_(maxBatch),
+      inTurn_(inTurn),
+      commit_(std::move(commit)),
+      postsPerCommit_(
+          {1, 2, 4, 8, 16, 32, 64, 128, 256, static_cast<double>(maxBatch)}) {
   for (size_t i = 0; i < committers; ++i) {
     committers_.emplace_back([this] { commitLoop(); });
   }
@@ -32,6 +36,11 @@ void GroupCommit::submit(std::vector<NewEntry> entries, InsertDone done) {
   queued_.notify_one();
 }
 
+size_t GroupCommit::queued() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
 void GroupCommit::commitLoop() {
   // Signals are the program's to take on a thread of its choosing (the
   // server's stop), never a committer's.
@@ -51,6 +60,7 @@ void GroupCommit::commitLoop() {
     queue_.erase(queue_.begin(), queue_.begin() + taken);
     lock.unlock();
     commit_(batch);
+    postsPerCommit_.observe(static_cast<double>(batch.size()));
     if (turn.owns_lock()) turn.unlock();
     for (QueuedInsert& insert : batch) {
       insert.done(insert.status, std::move(insert.outcomes));

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "portal/histogram.h"
 #include "portal/store/store.h"
 
 namespace ruvoreviv::portal {
@@ -46,12 +47,17 @@ class GroupCommit {
 
   void submit(std::vector<NewEntry> entries, InsertDone done);
 
+  // One observation a commit, of its posts.
+  HistogramCounts postsPerCommit() const { return postsPerCommit_.counts(); }
+  size_t queued();
+
  private:
   void commitLoop();
 
   const size_t maxBatch_;
   const bool inTurn_;
   const Commit commit_;
+  Histogram postsPerCommit_;
   std::mutex turn_;  // held from taking a batch to its commit, when inTurn_
   std::mutex mutex_;
   std::condition_variable queued_;

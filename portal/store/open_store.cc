@@ -18,10 +18,10 @@ bool isPostgresql(const std::string& location) {
 }  // namespace
 
 std::unique_ptr<Store> openStore(const std::string& location,
-                                 std::string* error) {
+                                 std::string* error, bool serving) {
   constexpr std::string_view kSqlite = "sqlite:";
   if (startsWith(location, kSqlite)) {
-    return openSqliteStore(location.substr(kSqlite.size()), error);
+    return openSqliteStore(location.substr(kSqlite.size()), error, serving);
   }
   if (isPostgresql(location)) return openPostgresqlStore(location, error);
   // Not echoed: a location may carry a password.

@@ -318,16 +318,25 @@ std::unique_ptr<Session> Pool::take(StoreStatus* status) {
     idle_.pop_back();
     if (session->stillOpen()) return session;
     --open_;
+    ++lost_;
   }
   ++open_;
   lock.unlock();
   std::unique_ptr<Session> session = connect(status);
+  lock.lock();
   if (!session) {
-    lock.lock();
     --open_;
     available_.notify_one();
+  } else if (lost_ > 0) {
+    --lost_;
+    ++reconnects_;
   }
   return session;
+}
+
+uint64_t Pool::reconnects() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reconnects_;
 }
 
 void Pool::give(std::unique_ptr<Session> session) {
@@ -337,6 +346,7 @@ void Pool::give(std::unique_ptr<Session> session) {
     idle_.push_back(std::move(session));
   } else {
     --open_;
+    ++lost_;
   }
   available_.notify_one();
 }

@@ -113,6 +113,8 @@ class Pool {
   // A session, idle or new; nullptr with status set when none can be had.
   std::unique_ptr<Session> take(StoreStatus* status);
   void give(std::unique_ptr<Session> session);
+  // Sessions opened in place of one that broke.
+  uint64_t reconnects();
 
  private:
   std::unique_ptr<Session> connect(StoreStatus* status);
@@ -122,6 +124,8 @@ class Pool {
   std::condition_variable available_;
   std::vector<std::unique_ptr<Session>> idle_;
   size_t open_ = 0;  // idle and taken
+  size_t lost_ = 0;  // broken sessions not yet replaced
+  uint64_t reconnects_ = 0;
 };
 
 }  // namespace ruvoreviv::portal::postgresql

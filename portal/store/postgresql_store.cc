@@ -417,6 +417,16 @@ class PostgresqlStore : public Store {
     });
   }
 
+  StoreStatus backupTo(const std::string&) override {
+    return {StoreCode::Failed,
+            "a PostgreSQL database is backed up by its server: pg_dump "
+            "DBNAME > FILE, or the server's continuous archiving"};
+  }
+
+  StoreCounters counters() override {
+    return {commits_.postsPerCommit(), commits_.queued(), pool_.reconnects()};
+  }
+
  private:
   template <typename Work>
   StoreStatus withSession(Work work) {

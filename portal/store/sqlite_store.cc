@@ -1,7 +1,14 @@
 #include "portal/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 
@@ -138,9 +145,10 @@ void bindEntry(Statement* insert, const NewEntry& entry) {
 
 class SqliteStore : public Store {
  public:
-  SqliteStore(sqlite3* writer, sqlite3* reader)
+  SqliteStore(sqlite3* writer, sqlite3* reader, int servingLock)
       : writer_(writer),
         reader_(reader),
+        servingLock_(servingLock),
         // One writer: two committers in turn, each taking every post
         // queued while the other committed.
         commits_(std::make_unique<GroupCommit>(
@@ -151,6 +159,9 @@ class SqliteStore : public Store {
     insert_.reset();
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
+    // Only after SQLite's own descriptors: closing any descriptor of the
+    // file drops the process's POSIX locks on it, SQLite's included.
+    if (servingLock_ >= 0) close(servingLock_);
   }
 
   StoreStatus migrate() override {
@@ -425,6 +436,55 @@ class SqliteStore : public Store {
     return status;
   }
 
+  StoreCounters counters() override {
+    return {commits_->postsPerCommit(), commits_->queued(), 0};
+  }
+
+  StoreStatus backupTo(const std::string& file) override {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    struct stat target;
+    struct stat served;
+    if (stat(file.c_str(), &target) == 0 &&
+        stat(sqlite3_db_filename(reader_, "main"), &served) == 0 &&
+        target.st_dev == served.st_dev && target.st_ino == served.st_ino) {
+      return {StoreCode::Failed, "the backup would replace the database itself"};
+    }
+    std::string partial = file + ".partial";
+    unlink(partial.c_str());
+    int created = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                       0600);
+    if (created < 0) {
+      return {StoreCode::Failed,
+              "cannot create " + partial + ": " + strerror(errno)};
+    }
+    close(created);
+    sqlite3* copy = nullptr;
+    sqlite3_open_v2(partial.c_str(), &copy,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_backup* backup =
+        copy ? sqlite3_backup_init(copy, "main", reader_, "main") : nullptr;
+    // Every page in one step: one read transaction, so one snapshot of the
+    // log, while the receiver's commits go on beside it.
+    int result = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    StoreStatus status =
+        result == SQLITE_DONE
+            // One file without a -wal beside it; a receiver started on a
+            // restored copy switches it back to WAL.
+            ? execute(copy, "PRAGMA journal_mode=DELETE", "backing up")
+            : StoreStatus{StoreCode::Failed,
+                          std::string("backing up: ") +
+                              (copy ? sqlite3_errmsg(copy)
+                                    : "cannot open the copy")};
+    sqlite3_close_v2(copy);
+    if (status.ok() && rename(partial.c_str(), file.c_str()) != 0) {
+      status = {StoreCode::Failed, "cannot rename " + partial + " to " + file +
+                                       ": " + strerror(errno)};
+    }
+    if (!status.ok()) unlink(partial.c_str());
+    return status;
+  }
+
  private:
   static StoreStatus done(sqlite3* db, int result, const std::string& doing) {
     return result == SQLITE_DONE ? StoreStatus::success() : failure(db, doing);
@@ -525,6 +585,7 @@ class SqliteStore : public Store {
 
   sqlite3* writer_;
   sqlite3* reader_;
+  int servingLock_;  // the file, locked while it is served; or -1
   std::unique_ptr<Statement> insert_;  // on writer_
   std::mutex writeMutex_;              // the writer connection and insert_
   std::mutex readMutex_;               // the reader connection
@@ -556,18 +617,56 @@ sqlite3* openConnection(const std::string& path, std::string* error) {
   return db;
 }
 
+// Creates the file owner-only when it is new (it holds machine
+// identifiers); SQLite gives its -wal and -shm files the same mode. When
+// serving, the descriptor keeps an exclusive flock(2), apart from SQLite's
+// POSIX locks, which a second receiver on the file cannot take; else it is
+// closed and servingLock is -1. False with error set on failure.
+bool createOwnerOnly(const std::string& path, bool serving, int* servingLock,
+                     std::string* error) {
+  *servingLock = -1;
+  // Unless serving, an existing file is not opened here: closing a
+  // descriptor of it would drop the locks of this process's other SQLite
+  // connections to it.
+  int file = open(path.c_str(),
+                  O_RDWR | O_CREAT | O_CLOEXEC | (serving ? 0 : O_EXCL), 0600);
+  if (file < 0 && !serving && errno == EEXIST) return true;
+  if (file < 0) {
+    *error = "cannot open the database " + path + ": " + strerror(errno);
+    return false;
+  }
+  if (!serving) {
+    close(file);
+    return true;
+  }
+  if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    *error = errno == EWOULDBLOCK
+                 ? "the database " + path +
+                       " is served by another receiver already: SQLite "
+                       "serves one receiver (several share a PostgreSQL "
+                       "database)"
+                 : "cannot lock the database " + path + ": " + strerror(errno);
+    close(file);
+    return false;
+  }
+  *servingLock = file;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path,
-                                       std::string* error) {
+                                       std::string* error, bool serving) {
+  int servingLock;
+  if (!createOwnerOnly(path, serving, &servingLock, error)) return nullptr;
   sqlite3* writer = openConnection(path, error);
-  if (!writer) return nullptr;
-  sqlite3* reader = openConnection(path, error);
+  sqlite3* reader = writer ? openConnection(path, error) : nullptr;
   if (!reader) {
     sqlite3_close_v2(writer);
+    if (servingLock >= 0) close(servingLock);
     return nullptr;
   }
-  return std::make_unique<SqliteStore>(writer, reader);
+  return std::make_unique<SqliteStore>(writer, reader, servingLock);
 }
 
 }  // namespace ruvoreviv::portal

@@ -11,9 +11,11 @@
 
 namespace ruvoreviv::portal {
 
-// Opens the file, creating it when it does not exist; nullptr with error
-// set when it cannot be opened.
+// Opens the file, creating it owner-only (0600) when it does not exist;
+// nullptr with error set when it cannot be opened. serving: the store of
+// a receiver, refused while another receiver serves the file.
 std::unique_ptr<Store> openSqliteStore(const std::string& path,
-                                       std::string* error);
+                                       std::string* error,
+                                       bool serving = false);
 
 }  // namespace ruvoreviv::portal

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "portal/histogram.h"
+
 namespace ruvoreviv::portal {
 
 enum class StoreCode {
@@ -87,6 +89,14 @@ struct RedirectCount {
   std::string mark;
   std::string event;
   int64_t count = 0;
+};
+
+// What a store has done since it was opened, for the metrics page.
+struct StoreCounters {
+  HistogramCounts postsPerCommit;  // one observation a commit
+  uint64_t queuedPosts = 0;        // waiting for a commit now
+  // Connections to a database server opened again after one failed.
+  uint64_t reconnects = 0;
 };
 
 // Told a post's outcome once the commit that holds its entries has been
@@ -169,6 +179,13 @@ class Store {
 
   // The database's own consistency check; report says what it found.
   virtual StoreStatus checkIntegrity(std::string* report) = 0;
+
+  virtual StoreCounters counters() = 0;
+
+  // A consistent copy of the store as it is now, taken while it serves,
+  // into a SQLite file of its own (owner-only; replaced only once the copy
+  // is whole). A store that its database server backs up says so instead.
+  virtual StoreStatus backupTo(const std::string& file) = 0;
 };
 
 }  // namespace ruvoreviv::portal

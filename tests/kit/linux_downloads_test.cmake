@@ -1,6 +1,7 @@
 # The Linux downloads of a build with the portal's receiver: the game kit's
 # archive and .deb hold none of the receiver's files and depend on none of
-# its server libraries; the receiver's hold it and depend on them.
+# its server libraries; the receiver's hold it and depend on them, and the
+# receiver's .deb installs it as a service (portal_service_test.sh).
 #
 #   cmake -DPACKAGES=<the folder CPack wrote them into> -P linux_downloads_test.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -52,7 +53,7 @@ expect_files(${kit_archive} HAS bin/ruvoreviv lib/libruvoreviv.so.1 include/ruvo
   LACKS ruvoreviv-portal)
 expect_files(${portal_archive}
   HAS bin/ruvoreviv-portal share/ruvoreviv/portal/ruvoreviv-portal.example.json
-      share/doc/ruvoreviv-portal/copyright
+      share/doc/ruvoreviv-portal/copyright share/doc/ruvoreviv-portal/README.md
   LACKS "^lib/" "^include/" "^bin/ruvoreviv$")
 
 find_program(DPKG_DEB dpkg-deb)
@@ -89,5 +90,28 @@ foreach(kind kit portal)
   if(NOT contents MATCHES " \\./usr/bin/${program}\n")
     message(FATAL_ERROR "${deb} has no /usr/bin/${program}:\n${contents}")
   endif()
+  # Each package's summary is its own, not the other's.
+  execute_process(COMMAND ${DPKG_DEB} -f ${deb} Description
+    OUTPUT_VARIABLE description)
+  string(REGEX MATCH "^[^\n]*" summary "${description}")
+  if(kind STREQUAL kit)
+    set(expected "High-score library")
+  else()
+    set(expected "Receiver of a game portal")
+  endif()
+  if(NOT summary MATCHES "^${expected}")
+    message(FATAL_ERROR "${deb}: the summary is '${summary}'")
+  endif()
   message(STATUS "${deb}: Depends: ${depends}")
 endforeach()
+
+# The receiver's .deb in a minimal Debian 12 root: its user, folders,
+# conffile and unit, and the unit's command serving a post there.
+execute_process(
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/portal_service_test.sh ${deb}
+  RESULT_VARIABLE service_failed)
+if(service_failed EQUAL 77)
+  message(STATUS "The receiver's service was not tried (the reason above)")
+elseif(service_failed)
+  message(FATAL_ERROR "The receiver's .deb does not install a working service")
+endif()

@@ -25,6 +25,7 @@ TEST(PortalConfig, AShortConfigurationGetsTheDefaults) {
       << error;
   EXPECT_EQ("127.0.0.1", config.host);
   EXPECT_EQ(8080, config.port);
+  EXPECT_EQ("", config.metricsHost) << "no metrics page unless asked";
   EXPECT_EQ("sqlite:/srv/portal/ruvoreviv-portal.db", config.database);
   ASSERT_EQ(1u, config.games.size());
   const GameConfig& game = config.games[0];
@@ -39,13 +40,16 @@ TEST(PortalConfig, AShortConfigurationGetsTheDefaults) {
   EXPECT_FALSE(level2.maxPointsPerSecond.has_value());
 
   ASSERT_TRUE(parseConfig(
-      R"({"listen": "[::1]:9000", "database": "sqlite:data/p.db",
+      R"({"listen": "[::1]:9000", "metricsListen": "10.0.0.5:9464",
+          "database": "sqlite:data/p.db",
           "http": {"maxHeaders": 20, "idleTimeoutMs": 1500},
           "games": [{"name": "g", "signingString": "s"}]})",
       "/srv/portal", &config, &error))
       << error;
   EXPECT_EQ("::1", config.host);
   EXPECT_EQ(9000, config.port);
+  EXPECT_EQ("10.0.0.5", config.metricsHost);
+  EXPECT_EQ(9464, config.metricsPort);
   EXPECT_EQ("sqlite:/srv/portal/data/p.db", config.database);
   EXPECT_EQ(20u, config.http.maxHeaders);
   EXPECT_EQ(1500u, config.http.idleTimeoutMs);
@@ -102,6 +106,8 @@ TEST(PortalConfig, RefusesMistakesWithTheirPosition) {
       // Not wrapped round to port 0, which takes any free one.
       {"{\"listen\": \"127.0.0.1:65536\", \"games\": [" + game + "]}",
        "/listen: must be HOST:PORT"},
+      {"{\"metricsListen\": \"9464\", \"games\": [" + game + "]}",
+       "/metricsListen: must be HOST:PORT"},
       {"{\"http\": {\"listenBacklog\": 5}, \"games\": [" + game + "]}",
        "/http/listenBacklog: must be from 1024"},
       {"{\"http\": {\"headerTimeout\": 5}, \"games\": [" + game + "]}",

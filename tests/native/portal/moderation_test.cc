@@ -15,26 +15,10 @@ namespace {
 constexpr char kForm[] = "application/x-www-form-urlencoded";
 const std::string kCheater = "C0FFEEC0FFEEC0FFEEC0FFEEC0FFEE00";
 
-struct Command {
-  int status;
-  std::string output;
-};
-
 // ruvoreviv-portal moderate with these arguments, on the configuration.
 Command moderate(const PortalProcess& portal, const std::string& arguments) {
-  std::string command = std::string(RUVOREVIV_PORTAL_PROGRAM) +
-                        " moderate --config '" + portal.configPath() + "' " +
-                        arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Command run{-1, ""};
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return runPortal("moderate --config '" + portal.configPath() + "' " +
+                   arguments);
 }
 
 std::string post(httplib::Client& client, const std::string& body) {

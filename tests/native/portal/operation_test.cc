@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <map>
@@ -195,32 +196,63 @@ TEST(Operation, AnOversizeBodyCannotSmuggleRequests) {
             portal.log().find(" GET /games/puzzle_demo 200 "));
 }
 
-// Client threads post distinct tables until the server dies under them;
-// three times over, each time started again on the same database.
-TEST(Operation, ASecondReceiverOnATakenPortDoesNotStart) {
+// A second receiver on the first's port or on its SQLite file stops at
+// start with the reason, rather than serving beside it.
+TEST(Operation, ASecondReceiverOnATakenPortOrDatabaseDoesNotStart) {
   TempFolder folder;
   PortalProcess first(folder, baseConfig());
-  nlohmann::json config = baseConfig();
-  config["listen"] = "127.0.0.1:" + std::to_string(first.port());
-  config["database"] = "sqlite:" + folder.file("second.db");
-  std::string path = folder.file("second.json");
-  ASSERT_TRUE(writeFile(path, config.dump()));
-  chmod(path.c_str(), 0600);
-  // Bounded, so that a receiver that does start ends the test too.
-  std::string command = std::string("timeout 10 '") + RUVOREVIV_PORTAL_PROGRAM +
-                        "' serve --config '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, pipe);
-  std::string output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_NE(0, WEXITSTATUS(status)) << output;
-  EXPECT_NE(124, WEXITSTATUS(status)) << "it started:\n" << output;
-  EXPECT_NE(std::string::npos, output.find("cannot listen on")) << output;
+  struct Case {
+    const char* shared;
+    std::string listen;
+    std::string database;
+    const char* reason;
+  } cases[] = {
+      {"port", "127.0.0.1:" + std::to_string(first.port()),
+       "sqlite:" + folder.file("second.db"), "cannot listen on"},
+      {"database", "127.0.0.1:0", "sqlite:" + folder.file("ruvoreviv-portal.db"),
+       "is served by another receiver already"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shared);
+    nlohmann::json config = baseConfig();
+    config["listen"] = test.listen;
+    config["database"] = test.database;
+    std::string path = folder.file("second.json");
+    ASSERT_TRUE(writeFile(path, config.dump()));
+    chmod(path.c_str(), 0600);
+    Command second = runPortal("serve --config '" + path + "'");
+    EXPECT_NE(0, second.status) << second.output;
+    EXPECT_NE(124, second.status) << "it started:\n" << second.output;
+    EXPECT_NE(std::string::npos, second.output.find(test.reason))
+        << second.output;
+  }
+  // The moderation command still works beside the receiver.
+  EXPECT_EQ(0, runPortal("moderate --config '" + first.configPath() + "' held")
+                   .status);
+}
+
+TEST(Operation, VersionAndOwnerOnlyDatabase) {
+  Command version = runPortal("--version");
+  EXPECT_EQ(0, version.status) << version.output;
+  EXPECT_EQ("ruvoreviv-portal " RUVOREVIV_PORTAL_VERSION "\n", version.output);
+
+  // Under the usual umask the database and its WAL files are the owner's
+  // alone: they hold machine identifiers.
+  mode_t previous = umask(022);
+  TempFolder folder;
+  {
+    PortalProcess portal(folder, baseConfig());
+    httplib::Client client("127.0.0.1", portal.port());
+    auto posted = client.Post(target().c_str(), tableOf(1), kForm);
+    ASSERT_TRUE(posted && posted->status == 200);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::string file = folder.file(std::string("ruvoreviv-portal.db") + suffix);
+      struct stat status;
+      ASSERT_EQ(0, stat(file.c_str(), &status)) << file;
+      EXPECT_EQ(0600u, status.st_mode & 0777) << file;
+    }
+  }
+  umask(previous);
 }
 
 TEST(Operation, SigkillUnderLoadLosesNoAcknowledgedPost) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +153,44 @@ inline nlohmann::json baseConfig() {
                {{"level", 1}, {"caption", "Mittel"}}}}}}}};
 }
 
+struct Command {
+  int status;
+  std::string output;  // standard output and error
+};
+
+// A shell command, to its end.
+inline Command runCommand(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  Command run{-1, ""};
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.output.append(buffer, n);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// ruvoreviv-portal with these arguments (shell words), to its end; bounded,
+// so that a server that does start ends too (status 124).
+inline Command runPortal(const std::string& arguments) {
+  return runCommand(std::string("timeout 20 '") + RUVOREVIV_PORTAL_PROGRAM +
+                    "' " + arguments);
+}
+
+// A sample's value on the metrics page of a receiver started with a
+// metricsListen, as written (`name{label="value"}`), or -1 when it is not
+// there.
+inline double metricsSample(int metricsPort, const std::string& sample) {
+  httplib::Client metrics("127.0.0.1", metricsPort);
+  auto page = metrics.Get("/metrics");
+  if (!page) return -1;
+  std::string line = "\n" + sample + " ";
+  size_t at = page->body.find(line);
+  return at == std::string::npos ? -1 : atof(page->body.c_str() + at + line.size());
+}
+
 // The program, started on a configuration written into folder, and
 // stopped with SIGTERM when the object goes.
 class PortalProcess {
@@ -168,6 +208,13 @@ class PortalProcess {
   PortalProcess& operator=(const PortalProcess&) = delete;
 
   int port() const { return port_; }
+  // The port of the metrics page, when the configuration has one; else 0.
+  int metricsPort() const {
+    std::string text = log();
+    const std::string mark = "metrics on http://127.0.0.1:";
+    size_t at = text.find(mark);
+    return at == std::string::npos ? 0 : atoi(text.c_str() + at + mark.size());
+  }
   pid_t pid() const { return pid_; }
   const std::string& configPath() const { return configPath_; }
   std::string log() const { return readFile(logPath_); }

@@ -21,13 +21,15 @@ namespace {
 // The server stopped at once during a load and started again: while it
 // is away every post is refused with 503 and Retry-After, none waits, none
 // is acknowledged without being stored, and the receiver reconnects by
-// itself.
+// itself. The metrics count each refusal as a store error.
 TEST(PostgresqlOutage, ADatabaseThatGoesAwayIsRefusedAndReconnected) {
   REQUIRE_POSTGRESQL();
   TempFolder folder;
   OwnPostgresql server(folder);
   ASSERT_TRUE(server.ready());
-  PortalProcess portal(folder, configOn(server.uri()));
+  nlohmann::json config = configOn(server.uri());
+  config["metricsListen"] = "127.0.0.1:0";
+  PortalProcess portal(folder, config);
   Load load(portal.port(), 4, false);
 
   ASSERT_TRUE(load.awaitCount(200, 40));
@@ -49,16 +51,25 @@ TEST(PostgresqlOutage, ADatabaseThatGoesAwayIsRefusedAndReconnected) {
   std::unique_ptr<Store> store = openOrFail(server.uri());
   ASSERT_TRUE(store);
   expectAcknowledgedStoredOnce(posts, *store);
+  int refused = load.count(503);
+  for (const char* sample :
+       {"ruvoreviv_portal_store_errors_total{kind=\"unavailable\"}",
+        "ruvoreviv_portal_posts_total{outcome=\"store_unavailable\"}"}) {
+    EXPECT_EQ(refused, metricsSample(portal.metricsPort(), sample)) << sample;
+  }
 }
 
 // Connections a receiver keeps open are closed by a restart of the server;
-// the first post after it finds them closed before it uses one.
+// the first post after it finds them closed before it uses one, and the
+// metrics count the connection opened again.
 TEST(PostgresqlOutage, TheFirstPostAfterARestartIsStored) {
   REQUIRE_POSTGRESQL();
   TempFolder folder;
   OwnPostgresql server(folder);
   ASSERT_TRUE(server.ready());
-  PortalProcess portal(folder, configOn(server.uri()));
+  nlohmann::json config = configOn(server.uri());
+  config["metricsListen"] = "127.0.0.1:0";
+  PortalProcess portal(folder, config);
   httplib::Client client("127.0.0.1", portal.port());
   std::string target = postTarget();
   for (const char* name : {"Before", "After"}) {
@@ -69,6 +80,9 @@ TEST(PostgresqlOutage, TheFirstPostAfterARestartIsStored) {
     ASSERT_TRUE(server.stop());
     ASSERT_TRUE(server.start());
   }
+  EXPECT_GE(metricsSample(portal.metricsPort(),
+                          "ruvoreviv_portal_store_reconnects_total"),
+            1);
 }
 
 // A statement that waits for a lock longer than the session's statement
