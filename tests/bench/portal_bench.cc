@@ -53,6 +53,7 @@
 #include "portal/receiver/portal.h"
 #include "portal/store/postgresql_store.h"
 #include "portal/store/sqlite_store.h"
+#include "native/portal/raw_http.h"
 
 namespace {
 
@@ -143,20 +144,11 @@ std::string postRequest(uint64_t n, int entries) {
          std::to_string(form.size()) + "\r\n\r\n" + form;
 }
 
+// A loopback connection as the tests make one, without Nagle's delay.
 int connectTo(int port) {
-  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address)) {
-    close(socket);
-    return -1;
-  }
+  int socket = testing::connectTo(port, 30);
   int yes = 1;
-  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  timeval timeout = {30, 0};
-  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (socket >= 0) setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   return socket;
 }
 
