@@ -9,8 +9,8 @@
 #   RUVOREVIV_WINE_LOADER      the loader (a cache entry: another place can
 #                              be named at configure time)
 #   RUVOREVIV_WINE_ARCH        win32 or win64, the prefix's architecture
-#   RUVOREVIV_WINE_RUNS        whether the loader started
-#   RUVOREVIV_WINE_NOT_RUN     why not, when it did not
+#   RUVOREVIV_WINE_RUNS        whether the loader started (the configure
+#                              says why when it did not)
 include_guard(GLOBAL)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -28,7 +28,6 @@ set(RUVOREVIV_WINE_ARCH ${wine_arch} CACHE INTERNAL "The wine prefix's architect
 if(NOT RUVOREVIV_WINE_LOADER)
   ruvoreviv_missing_test_package(wine)
   set(RUVOREVIV_WINE_RUNS OFF CACHE INTERNAL "Whether the wine loader starts here")
-  set(RUVOREVIV_WINE_NOT_RUN "no wine loader is installed")
   return()
 endif()
 
@@ -37,10 +36,8 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/wine_probe.cmake)
 ruvoreviv_wine_loader_starts(${RUVOREVIV_WINE_LOADER} wine_runs wine_said)
 if(wine_runs)
-  set(RUVOREVIV_WINE_NOT_RUN "")
   message(STATUS "Windows programs run under ${RUVOREVIV_WINE_LOADER} (${wine_said})")
 else()
-  set(RUVOREVIV_WINE_NOT_RUN "${wine_said}")
   message(STATUS "Windows programs are not run, only read as they ship: ${wine_said}")
 endif()
 # In the cache for the trees that play this build's programs (tests/browser).
