@@ -28,7 +28,8 @@ tool=(libcli11-dev)
 # The portal's receiver, ruvoreviv-portal: built with the native library,
 # posted to by the demo, the browser tests, the fuzzer and the benchmark.
 portal=(pkg-config libboost1.81-dev libcpp-httplib-dev libsqlite3-dev libpq-dev
-  nlohmann-json3-dev libcli11-dev python3-prometheus-client debootstrap curl)
+  nlohmann-json3-dev libcli11-dev python3-prometheus-client debootstrap curl
+  iproute2)
 # Ninja builds the demo's receiver beside its library instead of after it;
 # the native stage runs the demo.
 demo=(ninja-build)

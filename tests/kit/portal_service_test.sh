@@ -26,16 +26,23 @@ fail() {
 deb=$(realpath "$1")
 name=ruvoreviv-portal
 [[ $(id -u) == 0 ]] || skip "it needs root (debootstrap, chroot)"
-for tool in debootstrap unshare curl python3; do
+for tool in debootstrap unshare ip curl python3; do
   command -v "$tool" >/dev/null || skip "no $tool"
 done
 
-# The first Debian mirror of the apt configuration, deb822 or one-line.
-mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  awk '/^URIs:/ {print $2; exit}')
-if [[ -z $mirror ]]; then
-  mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-    awk '$1 == "deb" && $2 !~ /^\[/ {print $2; exit}')
+# The first Debian mirror of the apt configuration, deb822 or one-line,
+# from the files there are (a fresh Debian 12 root has sources.list alone).
+shopt -s nullglob
+deb822=(/etc/apt/sources.list.d/*.sources)
+one_line=(/etc/apt/sources.list.d/*.list)
+[[ ! -f /etc/apt/sources.list ]] || one_line+=(/etc/apt/sources.list)
+shopt -u nullglob
+mirror=
+if [[ ${#deb822[@]} -gt 0 ]]; then
+  mirror=$(awk '/^URIs:/ {print $2; exit}' "${deb822[@]}")
+fi
+if [[ -z $mirror && ${#one_line[@]} -gt 0 ]]; then
+  mirror=$(awk '$1 == "deb" && $2 !~ /^\[/ {print $2; exit}' "${one_line[@]}")
 fi
 [[ -n $mirror ]] || skip "no Debian mirror in the apt configuration"
 curl -fsS --max-time 15 -o /dev/null "$mirror/dists/bookworm/Release" ||
