@@ -85,9 +85,9 @@ function(add_native_test)
   if(arg_TIMEOUT)
     list(APPEND arg_PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()
-  if(arg_PROPERTIES)
-    gtest_discover_tests(${arg_NAME} PROPERTIES ${arg_PROPERTIES})
-  else()
-    gtest_discover_tests(${arg_NAME})
-  endif()
+  # What a library under test saves in a user's data folder lands in the
+  # build tree, never in the home of whoever runs the tests.
+  list(APPEND arg_PROPERTIES ENVIRONMENT_MODIFICATION
+    "XDG_DATA_HOME=set:${PROJECT_BINARY_DIR}/tests/user-data-home")
+  gtest_discover_tests(${arg_NAME} PROPERTIES ${arg_PROPERTIES})
 endfunction()

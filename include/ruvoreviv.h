@@ -2,7 +2,8 @@
  *
  * The one header a game includes. It declares the 17 functions of
  * RUvoreViv.dll (32-bit and 64-bit Windows) and libruvoreviv.so (Linux),
- * and on Linux the two through which the game reports its input. C99 and
+ * the 18th that names the game's own data folder, and on Linux the two
+ * through which the game reports its input. C99 and
  * C++11; link with the import library (libRUvoreViv.dll.a or RUvoreViv.lib)
  * or with -lruvoreviv, or load the library at run time and look the
  * functions up by name (or on Windows by the ordinal given with each).
@@ -24,7 +25,12 @@
  * - Files go into the library's own directory: the table RUvoreViv.sav and
  *   the saved games RUvoreViv_<player>.sav. Each is replaced in one step
  *   (in a folder that takes no new file, rewritten in place); a save made
- *   while another process saves the same file returns false.
+ *   while another process saves the same file returns false. Where that
+ *   directory refuses a save outright (an install the player may not
+ *   write), the file goes into RUvoreViv/<folder name>-<digest> in the
+ *   user's data folder (Windows: local application data; Linux:
+ *   $XDG_DATA_HOME or ~/.local/share), and is read from there from then on.
+ *   KVVOvoraDataFolderSet names a folder of the game's own instead.
  */
 #ifndef RUVOREVIV_H
 #define RUVOREVIV_H
@@ -76,6 +82,15 @@ extern "C" {
 RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraInit(uint32_t entriesPerLevel,
                                                uint32_t levelCount,
                                                const char* defaultName);
+
+/* @18. Names the folder where the table and the saved games are read and
+ * written (made when missing), in place of the library's directory; call
+ * it before KVVOvoraInit. NULL or "" returns to the library's directory. A
+ * table or game found only in the default places is read from there once
+ * and saved into this folder. The configuration file stays beside the
+ * library. A folder too long to hold the files in a path of 259 characters
+ * counts as none. */
+RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraDataFolderSet(const char* folder);
 
 /* @3. Ends the library's use: removes the hooks, writes RUvoreViv.sav and
  * releases the table. Without a table it writes nothing. Call it before the
@@ -180,6 +195,7 @@ RUVOREVIV_API void RUVOREVIV_CALL KVVOvoraSend(void);
 typedef void(RUVOREVIV_CALL* KVVOvoraInit_fn)(uint32_t entriesPerLevel,
                                               uint32_t levelCount,
                                               const char* defaultName);
+typedef void(RUVOREVIV_CALL* KVVOvoraDataFolderSet_fn)(const char* folder);
 typedef void(RUVOREVIV_CALL* KVVOvoraFInit_fn)(void);
 typedef uint32_t(RUVOREVIV_CALL* KVVOvoraVOvoraNumbGet_fn)(void);
 typedef uint32_t(RUVOREVIV_CALL* KVVOvoraComplNumbGet_fn)(void);

@@ -10,8 +10,7 @@
 #include "scores/input_activity.h"
 #include "scores/score_record.h"
 #include "scores/score_table.h"
-#include "storage/data_files.h"
-#include "storage/game_file_name.h"
+#include "storage/data_folders.h"
 
 using namespace ruvoreviv;
 
@@ -27,10 +26,6 @@ void keyboardProcedure(bool repeat) {
 
 void mouseProcedure(int32_t x, int32_t y, bool buttonRelease) {
   countMouseEvent(libraryState().game, x, y, buttonRelease, CurrentTickCount{});
-}
-
-bool haveDirectory(const LibraryState& state) {
-  return state.libraryDirectory[0] != '\0';
 }
 
 // A user name that does not fit leaves lastName empty.
@@ -50,19 +45,13 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
                   const char* defaultName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
-  // Without a directory there is no file, and the game's directory is not
-  // the library's. The user name is the next placed game's unless a sound
-  // file gives its lastName, so it is asked for only then.
-  if (allocate(state.table, entriesPerLevel, levelCount, nullptr)) {
-    bool loaded = false;
-    if (haveDirectory(state)) {
-      loaded = loadTable(*system.files, state.libraryDirectory, state.table,
-                         kTableFileName, defaultName, system.host->tickCount())
-                   .ok;
-    } else {
-      clearAll(state.table, defaultName, system.host->tickCount());
-    }
-    if (!loaded) setLastUserName(state.table, *system.host);
+  // The user name is the next placed game's unless a sound file gives its
+  // lastName, so it is asked for only then.
+  if (allocate(state.table, entriesPerLevel, levelCount, nullptr) &&
+      !loadTableFile(state.folders, system, state.libraryDirectory,
+                     state.table, defaultName, system.host->tickCount())
+           .ok) {
+    setLastUserName(state.table, *system.host);
   }
   if (state.keyboardHook == 0) {
     state.keyboardHook = system.input->watchKeyboard(keyboardProcedure);
@@ -133,11 +122,8 @@ bool KVVOvoraGameSave(const char* playerName) {
   Platform& system = platform();
   LibraryState& state = libraryState();
   accumulatePlayTime(state.game, system.host->tickCount());
-  if (!haveDirectory(state)) return false;
-  char fileName[kPathSize];
-  gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
-  return writeGameFile(*system.files, state.libraryDirectory, state.game.record,
-                       fileName)
+  return saveGameFile(state.folders, system, state.libraryDirectory,
+                      state.game.record, playerName)
       .ok;
 }
 
@@ -146,11 +132,8 @@ bool KVVOvoraGameLoad(uint32_t level, const char* playerName) {
   LibraryState& state = libraryState();
   uint32_t now = system.host->tickCount();
   state.game.tickBase = now;
-  char fileName[kPathSize];
-  gameFileName(fileName, kPathSize, playerName, state.libraryDirectory);
-  if (haveDirectory(state) &&
-      readGameFile(*system.files, state.libraryDirectory, state.game.record,
-                   fileName)
+  if (loadGameFile(state.folders, system, state.libraryDirectory,
+                   state.game.record, playerName)
           .ok) {
     return true;
   }
@@ -174,6 +157,10 @@ int32_t KVVOvoraGameEndOk() {
 // no page); the exports have no result to pass it on in.
 void KVVOvoraLook() {
   static_cast<void>(lookRequest(platform(), libraryState().libraryDirectory));
+}
+
+void KVVOvoraDataFolderSet(const char* folder) {
+  nameDataFolder(libraryState().folders, folder);
 }
 
 void KVVOvoraSend() {

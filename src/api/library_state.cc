@@ -1,6 +1,6 @@
 #include "api/library_state.h"
 
-#include "storage/data_files.h"
+#include "storage/data_folders.h"
 
 namespace ruvoreviv {
 
@@ -9,9 +9,8 @@ namespace ruvoreviv {
 LibraryState processState;
 
 bool writeTable(LibraryState& state, Platform& platform) {
-  if (state.libraryDirectory[0] == '\0') return false;
-  return writeTableFile(*platform.files, state.libraryDirectory, state.table,
-                        kTableFileName)
+  return saveTableFile(state.folders, platform, state.libraryDirectory,
+                       state.table)
       .ok;
 }
 

@@ -3,9 +3,9 @@
 //
 // Everything the library keeps between two calls stands in one of these
 // places, and nowhere else:
-//   - LibraryState, here: the library directory, the ScoreTable, the
-//     CurrentGame, the hook handles and the position the Linux input
-//     exports last reported;
+//   - LibraryState, here: the library directory, the data folders, the
+//     ScoreTable, the CurrentGame, the hook handles and the position the
+//     Linux input exports last reported;
 //   - the current platform (platform/platform.h, platform() and
 //     setPlatform()), which tests replace.
 // Below the platform interface each implementation keeps what the system
@@ -22,11 +22,13 @@
 #include "platform/platform.h"
 #include "scores/current_game.h"
 #include "scores/score_table.h"
+#include "storage/data_folders.h"
 
 namespace ruvoreviv {
 
 struct LibraryState {
   char libraryDirectory[kPathSize];  // without a trailing separator
+  DataFolders folders;               // where the table and game files live
   ScoreTable table;
   CurrentGame game;
   HookHandle keyboardHook;
@@ -43,8 +45,9 @@ extern LibraryState processState;
 
 inline LibraryState& libraryState() { return processState; }
 
-// Writes the table file RUvoreViv.sav into the library directory; false
-// when no grid is held or no library directory is known.
+// Writes the table file RUvoreViv.sav where the table lives
+// (storage/data_folders.h); false when no grid is held or no folder takes
+// it.
 bool writeTable(LibraryState& state, Platform& platform);
 
 // Removes the keyboard hook, then the mouse hook, each only if installed;

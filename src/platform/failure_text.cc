@@ -31,9 +31,11 @@ constexpr const char* kCallNames[] = {
     "convertConfigText",
     "findTemplate",
     "watchInput",
+    "userDataFolder",
+    "createFolder",
 };
 static_assert(sizeof kCallNames / sizeof kCallNames[0] ==
-                  static_cast<unsigned>(PlatformCall::WatchInput) + 1,
+                  static_cast<unsigned>(PlatformCall::CreateFolder) + 1,
               "a name for every call");
 
 // In the order of FailureKind; a call's failure is worded apart.

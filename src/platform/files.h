@@ -89,6 +89,11 @@ class Files {
   // the folder; Windows: the replace already was).
   virtual PlatformResult flushFolder(const char* path) = 0;
   virtual PlatformResult removeFile(const char* path) = 0;
+  // Makes the folder at path, whose parent exists, for this user alone (on
+  // POSIX mode 0700; on Windows it takes its parent's security, which in
+  // the user's own data folder is the user's). A folder already there is
+  // success.
+  virtual PlatformResult createFolder(const char* path) = 0;
 
  protected:
   ~Files() = default;
@@ -114,6 +119,7 @@ class SystemFiles final : public Files {
   PlatformResult replaceFile(const char* source, const char* target) override;
   PlatformResult flushFolder(const char* path) override;
   PlatformResult removeFile(const char* path) override;
+  PlatformResult createFolder(const char* path) override;
 };
 
 Files& systemFiles();

@@ -1,6 +1,6 @@
 // Host is what the library asks of the system it runs in, apart from its
 // files, values, templates and input: who and where it is (the user, its
-// own file name), the clock, identifiers, the temporary folder, the two
+// own file name, its data folder), the clock, identifiers, the temporary folder, the two
 // ways it speaks to the player (an error box, a page in the browser), and
 // the conversion of a configuration's UTF-16 text.
 #pragma once
@@ -30,6 +30,10 @@ class Host {
   virtual PlatformResult createUuid(uint8_t out[16]) = 0;
   // A private directory for temporary files, ending in the separator.
   virtual PlatformResult tempDirectory(char* out, uint32_t size) = 0;
+  // The folder where this user's programs keep their data, without a
+  // trailing separator; it need not exist yet. Windows: the local
+  // application data folder; elsewhere $XDG_DATA_HOME or ~/.local/share.
+  virtual PlatformResult userDataFolder(char* out, uint32_t size) = 0;
   // A modal box with no owner, the error icon and a single OK button.
   virtual void showErrorBox(const char* text, const char* title) = 0;
   // Hands a page's address to the program that opens it (the browser);
@@ -58,6 +62,7 @@ class SystemHost final : public Host {
   PlatformResult userName(char out[32]) override;
   PlatformResult createUuid(uint8_t out[16]) override;
   PlatformResult tempDirectory(char* out, uint32_t size) override;
+  PlatformResult userDataFolder(char* out, uint32_t size) override;
   void showErrorBox(const char* text, const char* title) override;
   PlatformResult openInBrowser(const char* address) override;
   PlatformResult convertConfigText(uint32_t codePage, const uint8_t* text,

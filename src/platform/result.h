@@ -34,6 +34,8 @@ enum class PlatformCall : uint8_t {
   ConvertConfigText,
   FindTemplate,
   WatchInput,
+  UserDataFolder,
+  CreateFolder,
 };
 
 // Why a file that is to be written could not be opened for it.

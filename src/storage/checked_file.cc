@@ -22,7 +22,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 bool CheckedFileReader::open(const char* directory, const char* name,
-                             const char magic[4]) {
+                             const char magic[4], Lookup lookup) {
   length_ = position_ = checksum_ = stored_ = 0;
   windowLength_ = 0;
   damaged_ = false;
@@ -30,13 +30,13 @@ bool CheckedFileReader::open(const char* directory, const char* name,
   char path[kPathSize];
   // A path that does not fit the buffer cannot be opened there, so the
   // bare name is tried as for any other file that cannot be opened.
-  bool opened = directory != nullptr && directory[0] != '\0' &&
-                joinPath(path, sizeof path, directory, kPathSeparator, name) &&
-                file_.open(path).ok;
-  if (!opened) {
-    PlatformResult bare = file_.open(name);
-    if (!bare.ok) return refuse(bare);
+  PlatformResult found = kRefused;
+  if (directory != nullptr && directory[0] != '\0' &&
+      joinPath(path, sizeof path, directory, kPathSeparator, name)) {
+    found = file_.open(path);
   }
+  if (!found.ok && lookup == Lookup::FolderThenCurrent) found = file_.open(name);
+  if (!found.ok) return refuse(found);
   uint8_t header[kCheckedHeaderSize];
   PlatformResult read = kRefused;
   if (file_.size() < kCheckedHeaderSize || file_.size() > UINT32_MAX ||

@@ -27,15 +27,20 @@
 
 namespace ruvoreviv {
 
+// Where a file is looked for: in its folder alone, or, where it cannot be
+// opened there, also under its bare name in the current directory.
+enum class Lookup : uint8_t { FolderOnly, FolderThenCurrent };
+
 class CheckedFileReader {
  public:
   explicit CheckedFileReader(Files& files) : file_(files) {}
 
-  // Finds and opens directory\name, or the bare name where that cannot be
-  // opened (a directory path that does not fit 260 bytes among them), and
-  // checks the header: at least 12 bytes, fileSize, magic. On true the
-  // payload is next, at offset 12.
-  bool open(const char* directory, const char* name, const char magic[4]);
+  // Finds and opens directory\name, or with FolderThenCurrent the bare
+  // name where that cannot be opened (a directory path that does not fit
+  // 260 bytes among them), and checks the header: at least 12 bytes,
+  // fileSize, magic. On true the payload is next, at offset 12.
+  bool open(const char* directory, const char* name, const char magic[4],
+            Lookup lookup = Lookup::FolderThenCurrent);
   // The whole file's size, header included.
   uint32_t length() const { return length_; }
   // Where next() reads.

@@ -162,9 +162,9 @@ PlatformResult writeTableFile(Files& files, const char* directory,
 // that failed half-way left in its grid.
 PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
                          const char* name, const char* defaultName,
-                         uint32_t tick) {
+                         uint32_t tick, Lookup lookup) {
   CheckedFileReader reader(files);
-  if (reader.open(directory, name, kTableMagic) &&
+  if (reader.open(directory, name, kTableMagic, lookup) &&
       readTable(reader, table, defaultName, tick)) {
     return kSucceeded;
   }
@@ -181,10 +181,13 @@ PlatformResult writeGameFile(Files& files, const char* directory,
 }
 
 PlatformResult readGameFile(Files& files, const char* directory,
-                            ScoreRecord& record, const char* name) {
+                            ScoreRecord& record, const char* name,
+                            Lookup lookup) {
   CheckedFileReader reader(files);
   ScoreRecord stored;
-  if (!reader.open(directory, name, kGameMagic)) return reader.failure();
+  if (!reader.open(directory, name, kGameMagic, lookup)) {
+    return reader.failure();
+  }
   if (reader.length() < kGameFileSize) return kRefused;
   if (!reader.next(&stored, kRecordSize) || !reader.verify()) {
     return reader.failure();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "storage/checked_file.h"
 #include "scores/score_record.h"
 #include "scores/score_table.h"
 
@@ -32,7 +33,8 @@ PlatformResult writeTableFile(Files& files, const char* directory,
 // the grid.
 PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
                          const char* name, const char* defaultName,
-                         uint32_t tick);
+                         uint32_t tick,
+                         Lookup lookup = Lookup::FolderThenCurrent);
 
 PlatformResult writeGameFile(Files& files, const char* directory,
                              const ScoreRecord& record, const char* name);
@@ -41,6 +43,7 @@ PlatformResult writeGameFile(Files& files, const char* directory,
 // otherwise the record is not touched, and the failure says why, as for
 // loadTable.
 PlatformResult readGameFile(Files& files, const char* directory,
-                            ScoreRecord& record, const char* name);
+                            ScoreRecord& record, const char* name,
+                            Lookup lookup = Lookup::FolderThenCurrent);
 
 }  // namespace ruvoreviv

@@ -127,6 +127,10 @@ class FakeFiles : public Files {
     if (injected(PlatformCall::RemoveFile, OpenRefusal::None)) return last_;
     return seen(target_.removeFile(path));
   }
+  PlatformResult createFolder(const char* path) override {
+    if (injected(PlatformCall::CreateFolder, OpenRefusal::None)) return last_;
+    return seen(target_.createFolder(path));
+  }
 
   // The last failure these calls gave back, injected or the system's, for
   // a test's failure message; kSucceeded before the first.

@@ -1,7 +1,8 @@
 // FakeHost is the host double: the clock, the time, the user name, the
-// library's file name and the temporary folder are the test's to set, the
-// error boxes and the pages sent to the browser are recorded instead of
-// shown, and the rest (identifiers, text conversion) is the real host's.
+// library's file name, the temporary folder and the user's data folder are
+// the test's to set, the error boxes and the pages sent to the browser are
+// recorded instead of shown, and the rest (identifiers, text conversion)
+// is the real host's.
 #pragma once
 
 #include <stdint.h>
@@ -37,6 +38,9 @@ class FakeHost : public Host {
   void setTempDirectory(const std::string& directory) {
     tempDirectory_ = directory;
   }
+  // The user's data folder. Empty, as it starts, fails the call, so that
+  // no test writes into the real user's folder unless it names one.
+  void setUserDataFolder(const std::string& folder) { userDataFolder_ = folder; }
 
   const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
   const std::vector<std::string>& browserOpens() const { return browserOpens_; }
@@ -61,6 +65,10 @@ class FakeHost : public Host {
   PlatformResult tempDirectory(char* out, uint32_t size) override {
     if (tempDirectory_.empty()) return target_.tempDirectory(out, size);
     return copyOut(PlatformCall::TempDirectory, tempDirectory_, out, size);
+  }
+  PlatformResult userDataFolder(char* out, uint32_t size) override {
+    if (userDataFolder_.empty()) return callFailed(PlatformCall::UserDataFolder, 0);
+    return copyOut(PlatformCall::UserDataFolder, userDataFolder_, out, size);
   }
   void showErrorBox(const char* text, const char* title) override {
     errorBoxes_.push_back({title ? title : "", text ? text : ""});
@@ -91,6 +99,7 @@ class FakeHost : public Host {
   bool userNameFails_ = false;
   std::string libraryFileName_;
   std::string tempDirectory_;
+  std::string userDataFolder_;
   std::vector<ErrorBox> errorBoxes_;
   std::vector<std::string> browserOpens_;
 };

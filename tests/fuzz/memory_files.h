@@ -64,6 +64,7 @@ class MemoryFiles : public Files {
   }
   PlatformResult flushFolder(const char*) override { __builtin_trap(); }
   PlatformResult removeFile(const char*) override { __builtin_trap(); }
+  PlatformResult createFolder(const char*) override { __builtin_trap(); }
 
  private:
   static constexpr PlatformResult kMissing =

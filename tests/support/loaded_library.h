@@ -114,6 +114,8 @@ class LoadedLibrary {
   decltype(&KVVOvoraGameEndOk) gameEndOk = RUVOREVIV_BOUND(KVVOvoraGameEndOk);
   decltype(&KVVOvoraLook) look = RUVOREVIV_BOUND(KVVOvoraLook);
   decltype(&KVVOvoraSend) send = RUVOREVIV_BOUND(KVVOvoraSend);
+  decltype(&KVVOvoraDataFolderSet) dataFolderSet =
+      RUVOREVIV_BOUND(KVVOvoraDataFolderSet);
 #if !defined(_WIN32)
   decltype(&KVVOvoraMouseEventAdd) mouseEventAdd =
       RUVOREVIV_BOUND(KVVOvoraMouseEventAdd);

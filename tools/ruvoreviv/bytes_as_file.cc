@@ -46,5 +46,6 @@ PlatformResult BytesAsFile::replaceFile(const char*, const char*) {
 }
 PlatformResult BytesAsFile::flushFolder(const char*) { return kRefused; }
 PlatformResult BytesAsFile::removeFile(const char*) { return kRefused; }
+PlatformResult BytesAsFile::createFolder(const char*) { return kRefused; }
 
 }  // namespace ruvoreviv::tools

@@ -34,6 +34,7 @@ class BytesAsFile final : public Files {
   PlatformResult replaceFile(const char*, const char*) override;
   PlatformResult flushFolder(const char*) override;
   PlatformResult removeFile(const char*) override;
+  PlatformResult createFolder(const char*) override;
 
  private:
   const std::string& bytes_;

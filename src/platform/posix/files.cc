@@ -186,7 +186,7 @@ PlatformResult SystemFiles::openTemporaryFile(const char* temporary,
             kCall, static_cast<uint32_t>(blocked),
             blocked == EBUSY ? OpenRefusal::Busy : OpenRefusal::Failed);
       }
-      bool folder = error == EACCES || error == EPERM;
+      bool folder = error == EACCES || error == EPERM || error == EROFS;
       return callFailed(
           kCall, static_cast<uint32_t>(error),
           folder ? OpenRefusal::FolderRefuses : OpenRefusal::Failed);
@@ -292,6 +292,15 @@ PlatformResult SystemFiles::flushFolder(const char* path) {
 PlatformResult SystemFiles::removeFile(const char* path) {
   return unlink(path) == 0 ? kSucceeded
                            : failedWithErrno(PlatformCall::RemoveFile);
+}
+
+PlatformResult SystemFiles::createFolder(const char* path) {
+  constexpr PlatformCall kCall = PlatformCall::CreateFolder;
+  if (mkdir(path, 0700) == 0) return kSucceeded;
+  if (errno != EEXIST) return failedWithErrno(kCall);
+  struct stat status;
+  if (fileStatus(path, &status) != 0) return failedWithErrno(kCall);
+  return S_ISDIR(status.st_mode) ? kSucceeded : callFailed(kCall, ENOTDIR);
 }
 
 }  // namespace ruvoreviv

@@ -284,4 +284,16 @@ PlatformResult SystemFiles::removeFile(const char* path) {
                            : failedWithLastError(PlatformCall::RemoveFile);
 }
 
+PlatformResult SystemFiles::createFolder(const char* path) {
+  constexpr PlatformCall kCall = PlatformCall::CreateFolder;
+  if (CreateDirectoryA(path, nullptr)) return kSucceeded;
+  DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS) return callFailed(kCall, error);
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? kSucceeded
+             : callFailed(kCall, ERROR_ALREADY_EXISTS);
+}
+
 }  // namespace ruvoreviv

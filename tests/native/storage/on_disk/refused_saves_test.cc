@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "fakes/fake_platform.h"
-#include "on_disk_support.h"
+#include "player_folders.h"
 #include "storage/data_files.h"
 #include "support/save_rounds.h"
 #include "support/test_table.h"
@@ -18,70 +18,14 @@
 namespace ruvoreviv {
 namespace {
 
-using std::chrono::seconds;
-
 constexpr char kTable[] = "RUvoreViv.sav";
 constexpr const char* kTableMagic = kSavedTableMagic;
 constexpr const char* kGameMagic = kSavedGameMagic;
 
-const struct passwd* nobody() { return getpwnam("nobody"); }
-
-mode_t modeOf(const std::string& path) {
-  struct stat status {};
-  lstat(path.c_str(), &status);
-  return status.st_mode & 07777;
-}
-
-uid_t ownerOf(const std::string& path) {
-  struct stat status {};
-  lstat(path.c_str(), &status);
-  return status.st_uid;
-}
-
-// The worker on a small 10 x 3 table: these tests look at refusals.
-std::vector<std::string> saves(const std::string& library, unsigned writer,
-                               unsigned long first, unsigned long count,
-                               const char* player = "p") {
-  return saveWorkerArguments(library, writer, first, count, player, 10, 3);
-}
-
-// Runs save_worker to its end (at most 20 s) and returns its lines.
-std::vector<std::string> run(const std::vector<std::string>& arguments,
-                             const struct passwd* user = nullptr,
-                             const std::string& directory = "") {
-  Worker worker;
-  if (!worker.start(arguments, user, directory)) return {"cannot start"};
-  if (!worker.finishWithin(seconds(20))) worker.lines.push_back("blocked");
-  if (!worker.exitedCleanly()) {
-    worker.lines.push_back("status " + std::to_string(worker.status));
-  }
-  return worker.lines;
-}
-
-using Lines = std::vector<std::string>;
-
-// A folder of its own in the test directory, with the library in it.
-struct GameFolder {
-  GameFolder(const TempDirectory& base, const std::string& name = "game")
-      : path(base.file(name)) {
-    std::filesystem::create_directories(path);
-    chmod(path.c_str(), 0755);
-    library = installLibrary(path);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string path;
-  std::string library;
-};
-
-TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
+// A table the player may write is saved in the library's folder, keeping
+// its bits and owner; one they may not write is left as it was, and the
+// save goes into their own folder for this install.
+TEST(RefusedSaves, TheTableIsWrittenWhereThePlayerMayWriteIt) {
   ASSERT_EQ(geteuid(), 0u) << "the unprivileged cases need root to start";
   ASSERT_NE(nobody(), nullptr);
   struct Case {
@@ -89,7 +33,7 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
     mode_t folder;
     mode_t file;
     bool asNobody;
-    bool saved;
+    bool inLibraryFolder;
     bool ownedByNobody = false;
   } cases[] = {
       {"a read-only table, saved by root", 0755, 0444, false, false},
@@ -119,14 +63,21 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
 
     Lines lines =
         run(saves(folder.library, 1, 2, 1), c.asNobody ? nobody() : nullptr);
-    EXPECT_EQ(lines, (Lines{"ready", c.saved ? "t 2 1" : "t 2 0"}));
+    EXPECT_EQ(lines, (Lines{"ready", "t 2 1"}));
     std::string after = fileContents(table);
     ASSERT_TRUE(isSealed(after, kTableMagic));
-    if (c.saved) {
+    const std::string elsewhere = fileContents(folder.userFile(kTable));
+    if (c.inLibraryFolder) {
       EXPECT_EQ(firstEntryName(after), "1-2");
+      EXPECT_TRUE(elsewhere.empty());
     } else {
       EXPECT_TRUE(after == before)
           << "the table changed, entry 0 now " << firstEntryName(after);
+      ASSERT_TRUE(isSealed(elsewhere, kTableMagic)) << folder.userFolder();
+      EXPECT_EQ(firstEntryName(elsewhere), "1-2");
+      EXPECT_EQ(modeOf(folder.userFolder()), 0700u);
+      EXPECT_EQ(ownerOf(folder.userFolder()),
+                c.asNobody ? nobody()->pw_uid : 0);
     }
     EXPECT_EQ(modeOf(table), c.file);
     EXPECT_EQ(ownerOf(table), owner);
@@ -136,10 +87,10 @@ TEST(RefusedSaves, TheTableIsWrittenOnlyWhereThePlayerMayWriteIt) {
 
 // In a folder that refuses new files the table is rewritten in place, but
 // only the table itself, and by one process at a time: a table that is a
-// link to a file elsewhere, or has a second name there, fails the save and
-// the other file stays as it was; while another process rewrites it, the
-// save fails and leaves the table alone, and succeeds once that process is
-// done.
+// link to a file elsewhere, or has a second name there, is not written
+// through (the other file stays as it was, the save goes to the player's
+// own folder); while another process rewrites it, the save fails and
+// leaves the table alone, and succeeds once that process is done.
 TEST(RefusedSaves, InPlaceOnlyOnTheTableItselfAndOneWriterAtATime) {
   ASSERT_EQ(geteuid(), 0u);
   ASSERT_NE(nobody(), nullptr);
@@ -170,9 +121,10 @@ TEST(RefusedSaves, InPlaceOnlyOnTheTableItselfAndOneWriterAtATime) {
     const std::string before = fileContents(other);
     ASSERT_TRUE(isSealed(before, kTableMagic));
     EXPECT_EQ(run(saves(folder.library, 1, 2, 1), nobody()),
-              (Lines{"ready", "t 2 0"}));
+              (Lines{"ready", "t 2 1"}));
     EXPECT_TRUE(fileContents(other) == before)
         << "entry 0 now " << firstEntryName(fileContents(other));
+    EXPECT_EQ(firstEntryName(fileContents(folder.userFile(kTable))), "1-2");
   }
 
   TempDirectory base;
@@ -209,8 +161,10 @@ TEST(RefusedSaves, InPlaceOnlyOnTheTableItselfAndOneWriterAtATime) {
   const std::string meanwhile = fileContents(table);
   writer.released = true;
   first.join();
+  // Another writer at work is no reason to save elsewhere.
   EXPECT_EQ(second, (Lines{"ready", "t 2 0"}));
   EXPECT_TRUE(meanwhile == before);
+  EXPECT_FALSE(std::filesystem::exists(folder.userFolder()));
   EXPECT_TRUE(inPlace.ok) << failureText(inPlace);
   EXPECT_EQ(firstEntryName(fileContents(table)), "paused");
 
@@ -253,8 +207,9 @@ TEST(RealLibrary, FirstSavesTakeTheModeTheUmaskGives) {
 }
 
 // Where only the table was opened up to the player, a game file cannot be
-// made there: the save says so and leaves nothing behind.
-TEST(RefusedSaves, ALockedFolderTakesNoNewGameFile) {
+// made there: it goes into the player's own folder, and nothing is left
+// behind beside the library.
+TEST(RefusedSaves, ALockedFolderSendsNewGameFilesToThePlayersFolder) {
   ASSERT_EQ(geteuid(), 0u);
   TempDirectory base;
   chmod(base.path().c_str(), 0755);
@@ -262,9 +217,13 @@ TEST(RefusedSaves, ALockedFolderTakesNoNewGameFile) {
   ASSERT_EQ(run(saves(folder.library, 0, 0, 1)), (Lines{"ready", "t 0 1"}));
   chmod(folder.file(kTable).c_str(), 0666);
   EXPECT_EQ(run(saves(folder.library, 1, 1, 2), nobody()),
-            (Lines{"ready", "g 1 0", "t 2 1"}));
+            (Lines{"ready", "g 1 1", "t 2 1"}));
   EXPECT_EQ(folder.entries(), (Lines{kTable, "libruvoreviv.so"}));
   EXPECT_EQ(firstEntryName(fileContents(folder.file(kTable))), "1-2");
+  EXPECT_TRUE(isSealed(fileContents(folder.userFile("RUvoreViv_p.sav")),
+                       kGameMagic));
+  EXPECT_EQ(run({folder.library, "load", "p"}, nobody()),
+            (Lines{"ready", "loaded 1 11"}));
 }
 
 // A folder whose table path is exactly 259 characters saves its table, and

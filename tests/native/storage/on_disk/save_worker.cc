@@ -16,6 +16,8 @@
 //   save_worker <library> play <milliseconds> <player>
 //     starts a game, waits that long and saves it: "played <result>".
 //
+// "folder <path>" before the command names the game's data folder first.
+//
 // It ends with _exit, so that the library's unload handling writes nothing
 // that the lines do not report.
 #include <stdio.h>
@@ -45,13 +47,21 @@ void say(const char* text) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr,
-            "usage: save_worker <library> saves|load|table|look|play ...\n");
+            "usage: save_worker <library> [folder <path>] "
+            "saves|load|table|look|play ...\n");
     return 2;
   }
   ruvoreviv::LoadedLibrary library(argv[1]);
   if (!library.loaded()) {
     fprintf(stderr, "save_worker: %s\n", library.error().c_str());
     return 2;
+  }
+  if (argc > 4 && strcmp(argv[2], "folder") == 0) {
+    library.dataFolderSet(argv[3]);
+    // The rest reads as if no folder had been named.
+    argv[3] = argv[1];
+    argv += 2;
+    argc -= 2;
   }
   std::string command = argv[2];
   char line[64];
