@@ -12,6 +12,7 @@ int header_check_calls(void);
 int header_check_calls(void) {
   const char* name;
   int32_t sum = 0;
+  KVVOvoraDataFolderSet("saves");
   KVVOvoraInit(10u, 3u, "Nobody");
   sum += (int32_t)(KVVOvoraVOvoraNumbGet() + KVVOvoraComplNumbGet());
   sum += KVVOvoraValGet(0u, 1u);
@@ -56,6 +57,7 @@ struct header_check_table {
   KVVOvoraGameEndOk_fn gameEndOk;
   KVVOvoraLook_fn look;
   KVVOvoraSend_fn send;
+  KVVOvoraDataFolderSet_fn dataFolderSet;
 #if !defined(_WIN32)
   KVVOvoraMouseEventAdd_fn mouseEventAdd;
   KVVOvoraKeyDownAdd_fn keyDownAdd;
@@ -69,7 +71,7 @@ const struct header_check_table header_check_functions = {
     KVVOvoraNameSet,       KVVOvoraLastNameGet,  KVVOvoraClear,
     KVVOvoraGameNew,       KVVOvoraGameScoreAdd, KVVOvoraGameScoreGet,
     KVVOvoraGameSave,      KVVOvoraGameLoad,     KVVOvoraGameEndOk,
-    KVVOvoraLook,          KVVOvoraSend,
+    KVVOvoraLook,          KVVOvoraSend,         KVVOvoraDataFolderSet,
 #if !defined(_WIN32)
     KVVOvoraMouseEventAdd, KVVOvoraKeyDownAdd,
 #endif

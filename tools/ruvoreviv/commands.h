@@ -15,7 +15,8 @@ constexpr int kUsageError = 64;
 // own help and in its usage errors. Macros, so that the help texts can
 // take them in as literals.
 #define RUVOREVIV_SIGN_CONFIG_SYNOPSIS "sign-config [--check] FILE"
-#define RUVOREVIV_SHOW_SYNOPSIS "show FILE [--json] [--as table|game]"
+#define RUVOREVIV_SHOW_SYNOPSIS \
+  "show FILE|FOLDER [--player NAME] [--json] [--as table|game]"
 #define RUVOREVIV_VERIFY_PAYLOAD_SYNOPSIS \
   "verify-payload [VALUE] [--signing-string S] [--json]"
 
@@ -32,6 +33,10 @@ struct SignConfigOptions : CommandLine {
 
 struct ShowOptions : CommandLine {
   bool json = false;
+  // --player given, with its name: a game's folder then stands for that
+  // player's saved game.
+  bool playerGiven = false;
+  std::string player;
   // --as given, with its word: empty when it came without one.
   bool asGiven = false;
   std::string as;

@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
   signConfigApp->add_flag("--check", signConfig.check);
 
   ShowOptions show;
-  CLI::App* showApp = addCommand(app, "show", show, "FILE");
+  CLI::App* showApp = addCommand(app, "show", show, "FILE|FOLDER");
   showApp->add_flag("--json", show.json);
+  CLI::Option* player = showApp->add_option("--player", show.player);
   CLI::Option* as = showApp->add_option("--as", show.as)->expected(0, 1);
 
   VerifyPayloadOptions verify;
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
   if (parsed == signConfigApp) return signConfigCommand(signConfig);
   if (parsed == showApp) {
     show.asGiven = as->count() > 0;
+    show.playerGiven = player->count() > 0;
     return showCommand(show);
   }
   verify.signingStringGiven = signing->count() > 0;

@@ -2,12 +2,14 @@
 // accepts it.
 #include <stdio.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "ruvoreviv/commands.h"
 #include "ruvoreviv/file_report.h"
+#include "ruvoreviv/game_folder.h"
 
 namespace ruvoreviv::tools {
 namespace {
@@ -28,6 +30,13 @@ constexpr const char kHelp[] =
     "Levels in a row that hold no score print as one line. --json prints\n"
     "every entry, for programs; a table of 0 entries per level lists its\n"
     "first 16 levels and counts the rest in unlistedLevels.\n"
+    "\n"
+    "Given a game's FOLDER (where its library lies) it reads the file the\n"
+    "library there reads: the table, or with --player NAME that player's\n"
+    "saved game; from the player's own folder for that install\n"
+    "(RUvoreViv/<folder name>-<digest> in their data folder) when it holds\n"
+    "a valid one, as the library does, otherwise from FOLDER. The first\n"
+    "line (\"file\" in JSON) names the file read.\n"
     "The file is only read.\n"
     "\n"
     "exit status: 0 valid; 1 a check fails; 2 the file cannot be read;\n"
@@ -55,8 +64,16 @@ int showCommand(const ShowOptions& options) {
   if (files.size() != 1) {
     return usageError("show", "expects one FILE, got " + describeOperands(files));
   }
-  if (!options.asGiven) expected = kindByName(files[0]);
-  FileReport report = examineFile(files[0], expected);
+  std::string file = files[0];
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) {
+    file = fileTheLibraryReads(
+        file, options.playerGiven ? &options.player : nullptr);
+  } else if (options.playerGiven) {
+    return usageError("show", "--player takes a game's FOLDER, not a file");
+  }
+  if (!options.asGiven) expected = kindByName(file);
+  FileReport report = examineFile(file, expected);
   if (options.json) {
     printReportJson(report, std::cout);
   } else if (!report.readError.empty()) {

@@ -14,6 +14,8 @@ static bool same(const char* a, const char* b) {
   } while (0)
 
 const char* kit_session_check(void) {
+  /* The default folder, through the import library's 18th export. */
+  KVVOvoraDataFolderSet(NULL);
   KVVOvoraInit(5u, 2u, "Nobody");
   CHECK(KVVOvoraVOvoraNumbGet() == 5u && KVVOvoraComplNumbGet() == 2u);
   CHECK(KVVOvoraClear("Nobody"));

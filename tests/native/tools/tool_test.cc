@@ -28,6 +28,7 @@
 #include "ruvoreviv/text_output.h"
 #include "scores/score_table.h"
 #include "storage/data_files.h"
+#include "storage/data_folders.h"
 #include "storage/file_layout.h"
 #include "support/files.h"
 #include "support/signed_document.h"
@@ -161,6 +162,44 @@ TEST_F(ToolTest, ShowsASavedGame) {
   EXPECT_NE(std::string::npos, run.out.find("saved game, level 2"));
   EXPECT_NE(std::string::npos, run.out.find("777"));
   EXPECT_NE(std::string::npos, run.out.find("never placed"));
+}
+
+// A game's folder stands for the file its library reads: the table beside
+// it, or the player's own folder's for that install once that holds a
+// valid one; with --player the player's saved game, by the same rule. The
+// first line names the file read.
+TEST_F(ToolTest, ShowsWhatTheLibraryInAGamesFolderReads) {
+  const std::string beside = writeTable();
+  const std::string game = writeGame();
+  ToolRun run = tool({"show", directory.path()});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(0u, run.out.rfind(beside + ": table file", 0)) << run.out;
+  run = tool({"show", directory.path(), "--player", "Anna"});
+  EXPECT_EQ(0u, run.out.rfind(game + ": game file", 0)) << run.out;
+
+  const char* dataHome = getenv("XDG_DATA_HOME");
+  ASSERT_NE(dataHome, nullptr);
+  char user[kPathSize];
+  ASSERT_TRUE(perUserFolder(user, sizeof user, dataHome, directory.path().c_str()));
+  std::filesystem::create_directories(user);
+  ScoreTable mine{};
+  ASSERT_TRUE(create(mine, 10, 3, "", 0, nullptr));
+  fillEntry(*entryAt(mine, 0, 0), 0, "Mine", 9);
+  ASSERT_TRUE(writeTableFile(systemFiles(), user, mine, kTableFileName).ok);
+  release(mine);
+  run = tool({"show", directory.path() + "/", "--json"});
+  EXPECT_NE(std::string::npos,
+            run.out.find("\"file\": \"" + std::string(user) + "/" +
+                         kTableFileName + "\""))
+      << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("\"name\": \"Mine\""));
+  // A damaged one there is passed over, as the library passes it over.
+  std::filesystem::resize_file(std::string(user) + "/" + kTableFileName, 20);
+  run = tool({"show", directory.path()});
+  EXPECT_EQ(0u, run.out.rfind(beside + ": table file", 0)) << run.out;
+  std::filesystem::remove_all(user);
+
+  EXPECT_EQ(64, tool({"show", beside, "--player", "Anna"}).status);
 }
 
 // Each damage names the first check the library's reader fails on, and

@@ -37,25 +37,27 @@ class LibraryCopyTest : public ::testing::Test {
   std::string libraryPath_;
 };
 
-TEST(ExportTable, SeventeenExportsByNameAndByTheirOrdinals) {
+// The 17 exports at the ordinals games import them by, and the data
+// folder's after them.
+TEST(ExportTable, EighteenExportsByNameAndByTheirOrdinals) {
   static const char* const kByOrdinal[] = {
       "KVVOvoraClear",         "KVVOvoraComplNumbGet", "KVVOvoraFInit",
       "KVVOvoraGameEndOk",     "KVVOvoraGameLoad",     "KVVOvoraGameNew",
       "KVVOvoraGameSave",      "KVVOvoraGameScoreAdd", "KVVOvoraGameScoreGet",
       "KVVOvoraVOvoraNumbGet", "KVVOvoraInit",         "KVVOvoraLastNameGet",
       "KVVOvoraLook",          "KVVOvoraNameGet",      "KVVOvoraNameSet",
-      "KVVOvoraSend",          "KVVOvoraValGet"};
+      "KVVOvoraSend",          "KVVOvoraValGet",       "KVVOvoraDataFolderSet"};
   HMODULE module = LoadLibraryA(wine_test::builtLibrary().c_str());
   ASSERT_NE(module, nullptr);
 
-  for (uint32_t ordinal = 1; ordinal <= 17; ++ordinal) {
+  for (uint32_t ordinal = 1; ordinal <= 18; ++ordinal) {
     const char* name = kByOrdinal[ordinal - 1];
     FARPROC byName = GetProcAddress(module, name);
     FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
     EXPECT_NE(byName, nullptr) << name;
     EXPECT_EQ(byName, byOrdinal) << name << " @" << ordinal;
   }
-  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(18)), nullptr);
+  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(19)), nullptr);
 
   // Nothing else is exported: the directory counts exactly these.
   auto* base = reinterpret_cast<const uint8_t*>(module);
@@ -66,8 +68,8 @@ TEST(ExportTable, SeventeenExportsByNameAndByTheirOrdinals) {
   auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
       base + entry.VirtualAddress);
   EXPECT_EQ(exports->Base, 1u);
-  EXPECT_EQ(exports->NumberOfFunctions, 17u);
-  EXPECT_EQ(exports->NumberOfNames, 17u);
+  EXPECT_EQ(exports->NumberOfFunctions, 18u);
+  EXPECT_EQ(exports->NumberOfNames, 18u);
   FreeLibrary(module);
 }
 
@@ -193,7 +195,8 @@ TEST_F(LibraryCopyTest, LongNamesAreCutAtTheByte) {
 }
 
 // A file the user made read-only is not replaced, by the table exports nor
-// by a game save, and no temporary file stays behind.
+// by a game save, and no temporary file stays behind: the saves go into
+// the user's local application data, where the next session finds them.
 TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   const std::string table = home_.file("RUvoreViv.sav");
   const std::string game = home_.file("RUvoreViv_Ann.sav");
@@ -207,16 +210,33 @@ TEST_F(LibraryCopyTest, ReadOnlyFilesAreLeftAsTheyWere) {
   ASSERT_TRUE(SetFileAttributesA(table.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(SetFileAttributesA(game.c_str(), FILE_ATTRIBUTE_READONLY));
 
-  EXPECT_FALSE(library.nameSet(0, "Bob", 0));
-  EXPECT_FALSE(library.clear(nullptr));
+  EXPECT_TRUE(library.nameSet(0, "Bob", 0));
   library.gameNew(0);
   library.scoreAdd(5);
-  EXPECT_FALSE(library.gameSave("Ann"));
+  EXPECT_TRUE(library.gameSave("Ann"));
   library.finit();
   EXPECT_EQ(readFile(table), tableBefore);
   EXPECT_EQ(readFile(game), gameBefore);
-  EXPECT_FALSE(home_.contains("RUvoreViv.sav.tmp"));
-  EXPECT_FALSE(home_.contains("RUvoreViv_Ann.sav.tmp"));
+  EXPECT_FALSE(home_.contains("RUvoreViv.tmp"));
+  EXPECT_FALSE(home_.contains("RUvoreViv_Ann.tmp"));
+
+  LoadedLibrary again(libraryPath_);
+  ASSERT_TRUE(again.loaded());
+  again.init(2, 1, nullptr);
+  EXPECT_STREQ(again.nameGet(0, 0), "Bob");
+  EXPECT_TRUE(again.gameLoad(0, "Ann"));
+  EXPECT_EQ(again.scoreGet(), 5);
+  again.finit();
+  char localData[MAX_PATH];
+  ASSERT_TRUE(GetEnvironmentVariableA("LOCALAPPDATA", localData, MAX_PATH));
+  const std::string folderName =
+      home_.path().substr(home_.path().find_last_of('\\') + 1);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(
+      (std::string(localData) + "\\RUvoreViv\\" + folderName + "-*").c_str(),
+      &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no folder of the user's";
+  FindClose(search);
   SetFileAttributesA(table.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesA(game.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -3,44 +3,19 @@
 # a table the player may write, in a folder that refuses them new files, is
 # updated in place (the same file, no temporary file left); in a folder
 # open to them, a read-only leftover at the temporary name does not make
-# it count as refusing. Runs the DLL
-# through save_worker_win as nobody, in a wine prefix of nobody's own, with
-# private copies of the programs. Needs root to become nobody; exits 77
-# (skipped) otherwise.
+# it count as refusing. Runs the DLL through save_worker_win as nobody
+# (player_prefix.sh).
 #
 #   player_in_place.sh <save_worker_win.exe> <RUvoreViv.dll> <win32|win64> <wine loader>
 set -euo pipefail
 worker=$1 library=$2 arch=$3 loader=$4
-if [[ $(id -u) -ne 0 ]] || ! id nobody >/dev/null 2>&1; then
-  echo "needs root and the user nobody: skipped"
-  exit 77
-fi
-
-work=$(mktemp -d)
-as_player() {
-  runuser -u nobody -- env HOME="$work/home" WINEPREFIX="$work/home/prefix" \
-    WINEARCH="$arch" WINELOADER="$loader" WINEDEBUG=-all \
-    WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe=d' "$@"
-}
-cleanup() {
-  as_player wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-chmod 0755 "$work"
-mkdir "$work/home" "$work/programs" "$work/game"
-chown nobody "$work/home"
-cp "$worker" "$work/programs/save_worker_win.exe"
-cp "$library" "$work/game/RUvoreViv.dll"
-chmod -R a+rX "$work/programs" "$work/game"
-dll="Z:${work//\//\\}\\game\\RUvoreViv.dll"
-save() { as_player "$loader" "$work/programs/save_worker_win.exe" "$dll" saves "$@"; }
+source "$(dirname "$0")/player_prefix.sh"
+save() { worker_run "$dll" saves "$@"; }
 
 # The first table, saved by the player while the folder was open to them;
 # then the folder is locked and only the table left writable.
 chmod 0777 "$work/game"
-first=$(save 1 0 1 10 3 p | tr -d '\r')
+first=$(save 1 0 1 10 3 p)
 [[ $first == $'ready\nt 0 1' ]] || { echo "first save: $first"; exit 1; }
 table="$work/game/RUvoreViv.sav"
 chown root:root "$work/game" "$table"
@@ -49,7 +24,7 @@ chmod 0666 "$table"
 inode=$(stat -c %i "$table")
 before=$(od -An -tx1 "$table")
 
-second=$(save 2 2 1 10 3 p | tr -d '\r')
+second=$(save 2 2 1 10 3 p)
 status=0
 if [[ $second != $'ready\nt 2 1' ]]; then
   echo "save in the locked folder: $second"
@@ -84,7 +59,7 @@ chmod 0777 "$work/game"
 runuser -u nobody -- touch "$work/game/RUvoreViv.tmp"
 chmod 0444 "$work/game/RUvoreViv.tmp"
 inode=$(stat -c %i "$table")
-third=$(save 3 4 1 10 3 p | tr -d '\r')
+third=$(save 3 4 1 10 3 p)
 if [[ $third != $'ready\nt 4 1' ]]; then
   echo "save over a read-only leftover: $third"
   status=1

@@ -1,9 +1,9 @@
 // The Windows build of the save worker: a game that loads RUvoreViv.dll from
-// the path given and runs the save rounds of support/save_rounds.h, writing
-// its lines to its standard output.
+// the path given and runs one command of support/worker_commands.h (the
+// save rounds, a load, a look at the table), writing its lines to its
+// standard output.
 //
-//   save_worker_win <dll> saves <writer 0-9> <first k> <count, 0: until
-//                   terminated> <entries per level> <levels> <player>
+//   save_worker_win <dll> [folder <path>] saves|load|table ...
 //
 // It ends with TerminateProcess on itself, so that the library's detach
 // handling writes nothing that the lines do not report.
@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "support/loaded_library.h"
-#include "support/save_rounds.h"
+#include "support/worker_commands.h"
 
 namespace {
 
@@ -27,11 +27,10 @@ void say(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 + ruvoreviv::kSaveRoundArguments ||
-      strcmp(argv[2], "saves") != 0) {
+  if (argc < 3) {
     fprintf(stderr,
-            "usage: save_worker_win <dll> saves <writer> <first> <count> "
-            "<entries> <levels> <player>\n");
+            "usage: save_worker_win <dll> [folder <path>] saves|load|table "
+            "...\n");
     return 2;
   }
   ruvoreviv::LoadedLibrary library(argv[1]);
@@ -40,7 +39,10 @@ int main(int argc, char** argv) {
             library.error().c_str());
     return 2;
   }
-  ruvoreviv::runSaveRounds(library, ruvoreviv::saveRoundsOf(argv + 3), say);
+  if (!ruvoreviv::runWorkerCommand(library, argc - 2, argv + 2, say)) {
+    fprintf(stderr, "save_worker_win: unknown command or arguments\n");
+    return 2;
+  }
   TerminateProcess(GetCurrentProcess(), 0);
   return 0;
 }
