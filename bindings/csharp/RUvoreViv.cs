@@ -298,8 +298,16 @@ namespace RUvoreViv
             byte[] bytes = Ansi(folder);
             if (bytes != null) return bytes;
             // The short name exists only for a folder that exists; the
-            // library would make it anyway.
-            System.IO.Directory.CreateDirectory(folder);
+            // library would make it anyway. One that cannot be made has
+            // none, and is refused below.
+            try
+            {
+                System.IO.Directory.CreateDirectory(folder);
+            }
+            catch (Exception e) when (e is System.IO.IOException ||
+                                      e is UnauthorizedAccessException)
+            {
+            }
             var shortName = new StringBuilder(MaxPath);
             uint length = GetShortPathNameW(folder, shortName, MaxPath);
             if (length > 0 && length < MaxPath)
