@@ -23,6 +23,7 @@
 #endif
 using System;
 using System.Runtime.InteropServices;
+using System.Text;
 using System.Threading;
 
 namespace RUvoreViv
@@ -47,6 +48,7 @@ namespace RUvoreViv
         public const string Library = "ruvoreviv";
         public static void KVVOvoraInit(uint entriesPerLevel, uint levelCount,
                                         byte[] defaultName) {}
+        public static void KVVOvoraDataFolderSet(byte[] folder) {}
         public static void KVVOvoraFInit() {}
         public static uint KVVOvoraVOvoraNumbGet() { return 0; }
         public static uint KVVOvoraComplNumbGet() { return 0; }
@@ -85,6 +87,9 @@ namespace RUvoreViv
         public static extern void KVVOvoraInit(uint entriesPerLevel,
                                                uint levelCount,
                                                byte[] defaultName);
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        public static extern void KVVOvoraDataFolderSet(byte[] folder);
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         public static extern void KVVOvoraFInit();
@@ -273,6 +278,92 @@ namespace RUvoreViv
         }
     }
 
+    /// <summary>
+    /// A folder as the library takes it: zero-terminated bytes of the
+    /// system's 8-bit text, which is UTF-8 on Linux and the ANSI code page
+    /// on Windows (not windows-1252 everywhere, as the names are: the file
+    /// system reads these bytes).
+    /// </summary>
+    internal static class FolderText
+    {
+        /// <summary>The bytes of folder, null for null.</summary>
+        /// <exception cref="ArgumentException">On Windows, a folder with
+        /// characters the ANSI code page lacks and no short (8.3) name
+        /// without them.</exception>
+        public static byte[] Encode(string folder, string parameter)
+        {
+            if (folder == null) return null;
+            if (!HighScores.OnWindows || GetACP() == Utf8CodePage)
+                return Terminated(Encoding.UTF8.GetBytes(folder));
+            byte[] bytes = Ansi(folder);
+            if (bytes != null) return bytes;
+            // The short name exists only for a folder that exists; the
+            // library would make it anyway. One that cannot be made has
+            // none, and is refused below.
+            try
+            {
+                System.IO.Directory.CreateDirectory(folder);
+            }
+            catch (Exception e) when (e is System.IO.IOException ||
+                                      e is UnauthorizedAccessException)
+            {
+            }
+            var shortName = new StringBuilder(MaxPath);
+            uint length = GetShortPathNameW(folder, shortName, MaxPath);
+            if (length > 0 && length < MaxPath)
+                bytes = Ansi(shortName.ToString());
+            if (bytes != null) return bytes;
+            throw new ArgumentException(
+                "holds characters that this system's ANSI code page lacks, " +
+                    "and has no short name without them: pass null to keep " +
+                    "the files in the default place (" + folder + ")",
+                parameter);
+        }
+
+        const uint Utf8CodePage = 65001;
+        const uint AnsiCodePage = 0;
+        const uint NoBestFitChars = 0x400;
+        const int MaxPath = 260;
+
+        static byte[] Terminated(byte[] text)
+        {
+            var bytes = new byte[text.Length + 1];
+            Array.Copy(text, bytes, text.Length);
+            return bytes;
+        }
+
+        // The ANSI bytes of text; null when a character has none (without
+        // best fit, which would name another folder).
+        static byte[] Ansi(string text)
+        {
+            if (text.Length == 0) return new byte[1];
+            int lossy;
+            int size = WideCharToMultiByte(AnsiCodePage, NoBestFitChars, text,
+                                           text.Length, null, 0, IntPtr.Zero,
+                                           out lossy);
+            if (size <= 0 || lossy != 0) return null;
+            var bytes = new byte[size + 1];
+            WideCharToMultiByte(AnsiCodePage, NoBestFitChars, text, text.Length,
+                                bytes, size, IntPtr.Zero, out lossy);
+            return bytes;
+        }
+
+        [DllImport("kernel32.dll")]
+        static extern uint GetACP();
+
+        [DllImport("kernel32.dll", CharSet = CharSet.Unicode)]
+        static extern int WideCharToMultiByte(uint codePage, uint flags,
+                                              string wide, int wideLength,
+                                              byte[] bytes, int size,
+                                              IntPtr defaultChar,
+                                              out int usedDefaultChar);
+
+        [DllImport("kernel32.dll", CharSet = CharSet.Unicode)]
+        static extern uint GetShortPathNameW(string longPath,
+                                             StringBuilder shortPath,
+                                             uint size);
+    }
+
     /// <summary>One entry of a level's list.</summary>
     public struct ScoreEntry
     {
@@ -353,7 +444,8 @@ namespace RUvoreViv
         /// <summary>
         /// Starts the library with a table of levelCount levels of
         /// entriesPerLevel entries each (0 counts as 1), every entry empty
-        /// and named defaultName, then reads the table file over it.
+        /// and named defaultName, then reads the table file over it, from
+        /// the library's default places.
         /// </summary>
         /// <exception cref="ArgumentOutOfRangeException">A negative
         /// dimension, or dimensions too large for the table file or for
@@ -362,6 +454,31 @@ namespace RUvoreViv
         /// object is still in use.</exception>
         public HighScores(int entriesPerLevel, int levelCount,
                           string defaultName = null)
+            : this(entriesPerLevel, levelCount, defaultName, null)
+        {
+        }
+
+        /// <summary>
+        /// As the constructor above, with the table file and the saved games
+        /// read from and written to dataFolder (made when missing), such as
+        /// Unity's Application.persistentDataPath or Godot's
+        /// OS.GetUserDataDir(); null or "" for the default places (beside
+        /// the library, or the per-user folder where the library's folder
+        /// refuses the files). Files found only in the default places are
+        /// read once and saved into dataFolder. A folder too long for the
+        /// library's paths of 259 characters counts as none.
+        /// </summary>
+        /// <exception cref="ArgumentException">On Windows, a dataFolder with
+        /// characters the system's ANSI code page lacks, in which the
+        /// library cannot be told it, and no short (8.3) name without
+        /// them.</exception>
+        /// <exception cref="ArgumentOutOfRangeException">A negative
+        /// dimension, or dimensions too large for the table file or for
+        /// memory.</exception>
+        /// <exception cref="InvalidOperationException">Another HighScores
+        /// object is still in use.</exception>
+        public HighScores(int entriesPerLevel, int levelCount,
+                          string defaultName, string dataFolder)
         {
             if (entriesPerLevel < 0)
                 throw new ArgumentOutOfRangeException(
@@ -374,6 +491,10 @@ namespace RUvoreViv
                     "The library holds one table per process, and another " +
                     "HighScores object still holds it: call its Dispose() " +
                     "first (a dropped object holds it until then).");
+            // Always set: the library keeps the folder of the last table.
+            // Off, nothing is written, so no folder is made either.
+            Native.KVVOvoraDataFolderSet(
+                Enabled ? FolderText.Encode(dataFolder, "dataFolder") : null);
             Native.KVVOvoraInit((uint)entriesPerLevel, (uint)levelCount,
                                 Windows1252.EncodeName(defaultName));
             if (Enabled && Native.KVVOvoraVOvoraNumbGet() == 0)
@@ -504,7 +625,7 @@ namespace RUvoreViv
 
         /// <summary>
         /// Saves the game in progress as RUvoreViv_&lt;playerName&gt;.sav
-        /// beside the library, every character but an ASCII letter or digit
+        /// where the table file is, every character but an ASCII letter or digit
         /// written as '_' (null or "": RUvoreViv_null.sav). False when the file
         /// could not be written.
         /// </summary>

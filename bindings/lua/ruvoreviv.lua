@@ -3,17 +3,19 @@
 --
 --   local ruvoreviv = require("ruvoreviv")
 --   local scores = ruvoreviv.load()       -- or load("/full/path/of/the/library")
---   scores.init(10, 3, "Nobody")
+--   scores.init(10, 3, "Nobody", love.filesystem.getSaveDirectory())
 --
 -- or, as an object that the garbage collector ends when it is dropped:
 --
---   local scores = ruvoreviv.open(10, 3, "Nobody")
+--   local scores = ruvoreviv.open(10, 3, "Nobody", nil, saveDirectory)
 --   scores:new_game(1) ... scores:close()
 --
 -- load takes the path of the library (RUvoreViv.dll on Windows, in any
 -- characters: the path is UTF-8, as LÖVE and Defold give it), best the
--- full path of the copy beside the game, since the library writes its files
--- into its own folder. Without a path it looks for the system's file name
+-- full path of the copy beside the game. The table file and the saved
+-- games go into the data folder given to init, best the engine's save
+-- folder for the player; without one, beside the library (or into a
+-- per-user folder where the library's folder refuses them). Without a path it looks for the system's file name
 -- beside this module, then in the folders of package.cpath. Text is UTF-8
 -- on the Lua side and windows-1252 on the library's: a character outside
 -- windows-1252, or a byte that is not UTF-8, becomes "?", and names are cut
@@ -33,6 +35,7 @@ local M = {}
 -- alone has the two input functions.
 M.declarations = [[
 void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount, const char* defaultName);
+void KVVOvoraDataFolderSet(const char* folder);
 void KVVOvoraFInit(void);
 uint32_t KVVOvoraVOvoraNumbGet(void);
 uint32_t KVVOvoraComplNumbGet(void);
@@ -184,6 +187,10 @@ M.windows_declarations = {
   "void* __stdcall LoadLibraryExW(const uint16_t* fileName, void* file, uint32_t flags);",
   "uint32_t __stdcall GetFileAttributesW(const uint16_t* fileName);",
   "uint32_t __stdcall GetLastError(void);",
+  "uint32_t __stdcall GetACP(void);",
+  "int __stdcall WideCharToMultiByte(uint32_t codePage, uint32_t flags, const uint16_t* wide, int wideLength, char* bytes, int size, const char* defaultChar, int* usedDefaultChar);",
+  "uint32_t __stdcall GetShortPathNameW(const uint16_t* longPath, uint16_t* shortPath, uint32_t size);",
+  "int __stdcall CreateDirectoryW(const uint16_t* path, void* security);",
 }
 if windows then
   for _, declaration in ipairs(M.windows_declarations) do pcall(ffi.cdef, declaration) end
@@ -229,6 +236,41 @@ local function loadLibrary(path)
     raise(("cannot load %s: system error %d"):format(path, ffi.C.GetLastError()))
   end
   return ffi.load(native:match("[^\\]*$"))
+end
+
+-- Zero-terminated UTF-16 as ANSI text; nil when a character has none in
+-- the ANSI code page (without best fit, which would name another file).
+local function wideToAnsi(wide)
+  local lossy = ffi.new("int[1]")
+  local size = ffi.C.WideCharToMultiByte(0, 0x400, wide, -1, nil, 0, nil, lossy)
+  if size <= 0 or lossy[0] ~= 0 then return nil end
+  local bytes = ffi.new("char[?]", size)
+  ffi.C.WideCharToMultiByte(0, 0x400, wide, -1, bytes, size, nil, lossy)
+  return ffi.string(bytes, size - 1)
+end
+
+-- A folder as the library takes it. On Windows that is ANSI text: UTF-8 is
+-- converted, and a folder with a character the ANSI code page lacks is
+-- given by its short (8.3) name, which exists only for a folder that
+-- exists, so it is made first (the library would make it anyway). Elsewhere
+-- the bytes are the file name, as given.
+local function folderText(folder)
+  if folder == nil or folder == "" or not windows then return folder end
+  local isUtf8, wide = pcall(M.utf16, folder)
+  if not isUtf8 or ffi.C.GetACP() == 65001 then return folder end
+  local ansi = wideToAnsi(wide)
+  if ansi then return ansi end
+  local native = folder:gsub("/", "\\")
+  for stop in (native .. "\\"):gmatch("()\\") do
+    if stop > 1 then ffi.C.CreateDirectoryW(M.utf16(native:sub(1, stop - 1)), nil) end
+  end
+  local short = ffi.new("uint16_t[260]")
+  local length = ffi.C.GetShortPathNameW(wide, short, 260)
+  ansi = length > 0 and length < 260 and wideToAnsi(short)
+  if ansi then return ansi end
+  raise("data_folder " .. folder .. " holds characters that this system's ANSI code page " ..
+        "lacks, and has no short name without them: pass nil to keep the files in the " ..
+        "default place")
 end
 
 -- Where load() looks without a path: beside this module, then the folder
@@ -280,13 +322,22 @@ function M.load(path)
 
   -- Starts the library with levelCount levels of entriesPerLevel entries
   -- (0 counts as 1), every entry empty and named defaultName (nil: none),
-  -- and reads the table file over it. Returns false when the dimensions
-  -- were too large for the file or for memory, which leaves no table. An
-  -- error while a table is open, here or through another load().
-  function S.init(entriesPerLevel, levelCount, defaultName)
+  -- and reads the table file over it. The table file and the saved games
+  -- are read from and written to dataFolder (made when missing; nil or "":
+  -- the default places); files found only in the default places are read
+  -- once and saved into it. A folder too long for the library's paths of
+  -- 259 bytes counts as none. Returns false when the dimensions were too
+  -- large for the file or for memory, which leaves no table. An error while
+  -- a table is open, here or through another load().
+  function S.init(entriesPerLevel, levelCount, defaultName, dataFolder)
     if openTable then raise("a table is open already: finit it first (one table per process)") end
     checkInteger(entriesPerLevel, 0, UINT32_MAX, "entriesPerLevel")
     checkInteger(levelCount, 0, UINT32_MAX, "levelCount")
+    if dataFolder ~= nil and type(dataFolder) ~= "string" then
+      raise("data_folder must be a string or nil, not a " .. type(dataFolder))
+    end
+    -- Always set: the library keeps the folder of the last table.
+    C.KVVOvoraDataFolderSet(folderText(dataFolder))
     C.KVVOvoraInit(entriesPerLevel, levelCount, name(defaultName))
     if C.KVVOvoraVOvoraNumbGet() == 0 then return false end
     openTable = S
@@ -347,7 +398,8 @@ function M.load(path)
     checkOpen()
     return C.KVVOvoraGameScoreGet()
   end
-  -- RUvoreViv_<player>.sav beside the library; nil or "": RUvoreViv_null.sav.
+  -- RUvoreViv_<player>.sav where the table file is; nil or "":
+  -- RUvoreViv_null.sav.
   function S.save_game(player)
     checkOpen()
     return C.KVVOvoraGameSave(M.encode(player))
@@ -390,13 +442,13 @@ function M.load(path)
   return S
 end
 
--- Loads the library as load(path) does, starts its table as init does and
--- returns it as an object: the functions as methods (scores:score(0, 0)),
+-- Loads the library as load(path) does, starts its table as init does (in
+-- dataFolder, as init's) and returns it as an object: the functions as methods (scores:score(0, 0)),
 -- close() in place of finit. An object dropped without close is closed by
 -- the garbage collector, so that a later open finds no table in the way.
-function M.open(entriesPerLevel, levelCount, defaultName, path)
+function M.open(entriesPerLevel, levelCount, defaultName, path, dataFolder)
   local S = M.load(path)
-  if not S.init(entriesPerLevel, levelCount, defaultName) then
+  if not S.init(entriesPerLevel, levelCount, defaultName, dataFolder) then
     raise("entriesPerLevel x levelCount is too large for the table file or for memory")
   end
   local object = {library = S.library, path = S.path,

@@ -6,7 +6,9 @@
 --
 -- ruvoreviv.lua and the library (libruvoreviv.so, or RUvoreViv.dll on
 -- Windows) lie beside this file: LuaJIT loads a library from a real file,
--- never from inside a .love archive. Its folder may have any name.
+-- never from inside a .love archive. Its folder may have any name. The
+-- table and the saved games go into the player's save folder for this game
+-- (love.filesystem.getSaveDirectory(), named by conf.lua's identity).
 local ruvoreviv = require("ruvoreviv")
 
 local CELLS, CELL, TOP = 3, 160, 40
@@ -42,7 +44,14 @@ end
 function love.load()
   local name = love.system.getOS() == "Windows" and "RUvoreViv.dll" or "libruvoreviv.so"
   scores = ruvoreviv.load(gameFolder() .. "/" .. name)
-  scores.init(5, 3, "Nobody")
+  -- On Windows a save folder the library cannot be told in the ANSI code
+  -- page (a user name in another script) is an error: the scores then
+  -- stay in the library's default places.
+  local named, problem = pcall(scores.init, 5, 3, "Nobody", love.filesystem.getSaveDirectory())
+  if not named then
+    print(problem)
+    scores.init(5, 3, "Nobody")
+  end
   love.keyboard.setKeyRepeat(true)
   newGame(0)
   showStatus()

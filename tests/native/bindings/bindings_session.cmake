@@ -58,4 +58,10 @@ expect(1 levels 2 1 keyboardCount)
 expect("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ" levels 0 1 name)
 expect("01234567890123456789012345678901" levels 1 0 name)
 expect(10 levels 1 3 score)
+
+# The folder the program named: the table taken into it, then renamed there.
+step(${TOOL} show --json "${WORK}/saves/Zoé/RUvoreViv.sav")
+set(table "${out}")
+expect("Zoé ß €" levels 2 0 name)
+expect("Folder" levels 1 0 name)
 message(STATUS "${LANGUAGE}: ok")

@@ -131,10 +131,10 @@ static class CSharpDeclarationsTest
         }
         foreach (var name in methods.Keys.Where(n => !declared.Contains(n)))
             Differ(name + ": not in the header");
-        // The header's 17 exports and the two Linux input functions.
-        if (declared.Count != 19)
+        // The header's 18 exports and the two Linux input functions.
+        if (declared.Count != 20)
             Differ("the header declares " + declared.Count + " functions, " +
-                   "this test expects 19");
+                   "this test expects 20");
 
         foreach (var difference in differences)
             Console.Error.WriteLine("DIFFERS: " + difference);

@@ -252,11 +252,48 @@ static class CSharpBindingTest
         }
     }
 
+    // The folder the game names, outside ASCII and not there yet: the
+    // table beside the library is taken into it, the next table reads it
+    // back from there with the saved game, and a table without a folder is
+    // the one beside the library again. bindings_session.cmake reads the
+    // named folder's table too.
+    static void DataFolder()
+    {
+        string folder = Path.Combine(Directory.GetCurrentDirectory(),
+                                     "saves", "Zo\u00E9");
+        using (var scores = new HighScores(4, 3, "Nobody", folder))
+        {
+            Same("Zo\u00E9 \u00DF \u20AC", scores.GetName(2, 0),
+                 "the table beside the library, taken into the folder");
+            scores.SetName(1, 0, "Folder");
+            scores.NewGame(1);
+            scores.AddScore(12);
+            Same(true, scores.SaveGame("Bea"), "SaveGame into the folder");
+        }
+        Same(true, File.Exists(Path.Combine(folder, "RUvoreViv.sav")),
+             "the table in the folder");
+        Same(true, File.Exists(Path.Combine(folder, "RUvoreViv_Bea.sav")),
+             "the saved game in the folder");
+        Same(false, File.Exists("RUvoreViv_Bea.sav"),
+             "no saved game beside the library");
+        using (var scores = new HighScores(4, 3, null, folder))
+        {
+            Same("Folder", scores.GetName(1, 0), "the folder's table");
+            Same(true, scores.LoadGame(0, "Bea"), "the folder's saved game");
+            Same(12, scores.Score, "its score");
+        }
+        foreach (string none in new[] {null, ""})
+            using (var scores = new HighScores(4, 3, null, none))
+                Same("01234567890123456789012345678901", scores.GetName(1, 0),
+                     "the table beside the library, folder [" + none + "]");
+    }
+
     static int Main()
     {
         RawLayer();
         Session();
         Dimensions();
+        DataFolder();
         if (failures > 0) return 1;
         Console.WriteLine("ok");
         return 0;

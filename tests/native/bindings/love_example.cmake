@@ -1,7 +1,8 @@
 # The LÖVE example of an installed kit, set up as its README says (the Lua
 # module and the library beside main.lua), played by play_love_scores.sh on
-# a virtual display of its own; the entry it reports read back from the
-# table with the kit's ruvoreviv.
+# a virtual display of its own; the entry it reports read back with the
+# kit's ruvoreviv from the table in LÖVE's save folder for the game, under
+# a data folder outside ASCII.
 #
 # cmake -DPREFIX=<installed kit> -DWORK=<scratch> -DLOVE=<love>
 #       -DXVFB_RUN=<xvfb-run> [-DPRELOAD=<libraries>] -P love_example.cmake
@@ -18,7 +19,9 @@ game_folder("${folder}" ${PREFIX}/lib/libruvoreviv.so.1)
 
 string(REPLACE ";" ":" game_preload "${PRELOAD}")
 set(PRELOAD "")  # for the game alone, not for the display and xdotool
+set(data "${WORK}/Zoé data")
 run_in_game_folder(${WORK} ${CMAKE_COMMAND} -E env GAME_PRELOAD=${game_preload}
+  "XDG_DATA_HOME=${data}"
   ${XVFB_RUN} -a bash ${CMAKE_CURRENT_LIST_DIR}/play_love_scores.sh ${LOVE} "${folder}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the game was not played (${status}):\n${out}\n${err}")
@@ -30,7 +33,7 @@ foreach(field score clicks name)
   set(${field} ${CMAKE_MATCH_1})
 endforeach()
 
-step(${PREFIX}/bin/ruvoreviv show --json "${folder}/RUvoreViv.sav")
+step(${PREFIX}/bin/ruvoreviv show --json "${data}/love/ruvoreviv-love-scores/RUvoreViv.sav")
 string(JSON entry GET "${out}" levels 0 0)
 string(JSON entry_name GET "${entry}" name)
 string(JSON entry_score GET "${entry}" score)

@@ -44,8 +44,8 @@ end
 for name in pairs(fromModule) do
   if not fromHeader[name] then differ(name .. ": not in the header") end
 end
-if #order ~= 19 then
-  differ("the header declares " .. #order .. " functions, this test expects 19")
+if #order ~= 20 then
+  differ("the header declares " .. #order .. " functions, this test expects 20")
 end
 
 for _, difference in ipairs(differences) do

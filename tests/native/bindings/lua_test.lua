@@ -140,4 +140,38 @@ same(true, scores.init(4, 3), "the table again, after a refused one")
 same("Zoé ß €", scores.name(2, 0), "its entry")
 scores.finit()
 
+-- The folder the game names, outside ASCII and not there yet: the table
+-- beside the library is taken into it, the next table (the object API's)
+-- reads it back from there with the saved game, and a table without a
+-- folder is the one beside the library again. bindings_session.cmake reads
+-- the named folder's table too.
+local folder = arg[2]:match("^(.*)/") .. "/saves/Zoé"
+same(true, scores.init(4, 3, "Nobody", folder), "init with a data folder")
+same("Zoé ß €", scores.name(2, 0), "the table beside the library, taken into the folder")
+scores.set_name(1, 0, "Folder")
+scores.new_game(1)
+scores.add_score(12)
+same(true, scores.save_game("Bea"), "save_game into the folder")
+scores.finit()
+local function exists(path)
+  local file = io.open(path, "rb")
+  if file then file:close() end
+  return file ~= nil
+end
+same(true, exists(folder .. "/RUvoreViv.sav"), "the table in the folder")
+same(true, exists(folder .. "/RUvoreViv_Bea.sav"), "the saved game in the folder")
+same(false, exists("RUvoreViv_Bea.sav"), "no saved game beside the library")
+local object = ruvoreviv.open(4, 3, nil, arg[2], folder)
+same("Folder", object:name(1, 0), "the folder's table")
+same(true, object:load_game(0, "Bea"), "the folder's saved game")
+same(12, object:game_score(), "its score")
+object:close()
+for _, none in ipairs({false, ""}) do
+  same(true, scores.init(4, 3, nil, none or nil), "init without a folder")
+  same(("0123456789"):rep(3) .. "01", scores.name(1, 0),
+       "the table beside the library, folder " .. tostring(none))
+  scores.finit()
+end
+fails(function() scores.init(4, 3, nil, 5) end, "data_folder must be a string", "a number as the folder")
+
 checks.finish()

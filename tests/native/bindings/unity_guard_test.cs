@@ -1,7 +1,7 @@
 // The binding as compiled with one platform's defines: prints "on" when it
 // calls the library, and "off" when it is built without it, after a whole
 // session with no library anywhere, every member answering as an empty
-// table.
+// table, with a data folder named or not.
 using System;
 using RUvoreViv;
 
@@ -32,6 +32,7 @@ static class UnityGuardTest
                     !scores.LoadGame(1, "Ann");
         }
         using (new HighScores(1, 1)) {}
+        using (new HighScores(1, 1, null, "saves")) {}
         Console.WriteLine(empty ? "off" : "off, but not empty");
         return 0;
     }

@@ -7,7 +7,8 @@
 # editor and player is on where the package has a library and off, and
 # usable without one, elsewhere; a table left open by the last Play is
 # ended at the next; the sample compiles with each input backend alone and
-# with both, and hands the library the input of a frame through each.
+# with both, and hands the library the input of a frame through each, the
+# table kept in Application.persistentDataPath.
 #
 # cmake -DSOURCE=<project> -DWORK=<scratch> -DLIBRARY=<libruvoreviv.so>
 #       -DTOOL=<ruvoreviv> -DMCS=<mcs> -DMONO=<mono> [-DPRELOAD=<libraries>]
@@ -92,7 +93,7 @@ foreach(backends ENABLE_INPUT_SYSTEM ENABLE_LEGACY_INPUT_MANAGER
                  ${CMAKE_CURRENT_LIST_DIR}/unity_sample_test.cs ${sample} ${binding} ${stub})
   run_in_game_folder(${folder} ${MONO} ${folder}/sample.exe)
   expect_ok()
-  step(${TOOL} show --json ${folder}/RUvoreViv.sav)
+  step(${TOOL} show --json ${folder}/persistent/RUvoreViv.sav)
   string(JSON entry GET "${out}" levels 1 0)
   string(JSON name GET "${entry}" name)
   string(JSON score GET "${entry}" score)

@@ -44,6 +44,15 @@ namespace UnityEngine
     public static class Application
     {
         public static RuntimePlatform platform { get { return RuntimePlatform.LinuxPlayer; } }
+        // A folder of the test's, not there yet, as on a game's first start.
+        public static string persistentDataPath
+        {
+            get { return System.IO.Path.Combine(System.Environment.CurrentDirectory, "persistent"); }
+        }
+    }
+    public static class Debug
+    {
+        public static void LogWarning(object message) { System.Console.Error.WriteLine(message); }
     }
     public static class Screen
     {

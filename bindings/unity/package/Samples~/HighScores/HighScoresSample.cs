@@ -1,9 +1,13 @@
 // Keeps RUvoreViv's table for the whole game: put it on a GameObject of the
 // first scene. It makes the HighScores object in Awake and disposes it in
 // OnDestroy, and every call runs on the main thread, as the library needs.
+// The table and the saved games live in Application.persistentDataPath,
+// the player's own folder for this game, not beside the plugin (in the
+// editor a package cache folder, in a player one every user shares).
 // It reads the pointer through the Input System or the Input Manager,
 // whichever the project has on (Project Settings > Player > Active Input
 // Handling), and the keys through the GUI's events.
+using System;
 using System.Collections.Generic;
 using RUvoreViv;
 using UnityEngine;
@@ -35,7 +39,18 @@ public class HighScoresSample : MonoBehaviour
         }
         instance = this;
         DontDestroyOnLoad(gameObject);
-        scores = new HighScores(entriesPerLevel, levelCount, defaultName);
+        try
+        {
+            scores = new HighScores(entriesPerLevel, levelCount, defaultName,
+                                    Application.persistentDataPath);
+        }
+        catch (ArgumentException e) when (e.ParamName == "dataFolder")
+        {
+            // Windows, a user folder the library cannot be told in the ANSI
+            // code page: the library's default places still keep the table.
+            Debug.LogWarning(e.Message);
+            scores = new HighScores(entriesPerLevel, levelCount, defaultName);
+        }
     }
 
     void OnDestroy()
