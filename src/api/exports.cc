@@ -19,12 +19,14 @@ namespace {
 const char kEmptyText[] = "";
 
 // The hook procedures: the counting and the state are inline, and the
-// clock is read only for an event that counts.
-void keyboardProcedure(bool repeat) {
+// clock is read only for an event that counts. Each starts a cache line,
+// so that their speed does not move with the size of the code before them.
+__attribute__((aligned(64))) void keyboardProcedure(bool repeat) {
   countKeyEvent(libraryState().game, repeat, CurrentTickCount{});
 }
 
-void mouseProcedure(int32_t x, int32_t y, bool buttonRelease) {
+__attribute__((aligned(64))) void mouseProcedure(int32_t x, int32_t y,
+                                                 bool buttonRelease) {
   countMouseEvent(libraryState().game, x, y, buttonRelease, CurrentTickCount{});
 }
 

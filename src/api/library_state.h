@@ -28,7 +28,6 @@ namespace ruvoreviv {
 
 struct LibraryState {
   char libraryDirectory[kPathSize];  // without a trailing separator
-  DataFolders folders;               // where the table and game files live
   ScoreTable table;
   CurrentGame game;
   HookHandle keyboardHook;
@@ -37,6 +36,9 @@ struct LibraryState {
   // whether something else moved game.lastCursorPos since.
   Point reportedPosition;
   bool positionReported;
+  // Where the table and game files live; after what the hooks reach for,
+  // which keeps its place in the cache lines.
+  DataFolders folders;
 };
 
 // The one LibraryState (library_state.cc). Reached through libraryState(),
