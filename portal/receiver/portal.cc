@@ -9,6 +9,7 @@
 #include "portal/receiver/answers.h"
 #include "portal/receiver/form.h"
 #include "portal/receiver/html.h"
+#include "portal/windows1252.h"
 
 namespace ruvoreviv::portal {
 namespace {
@@ -199,14 +200,19 @@ HttpResponse Portal::redirect(const HttpRequest& request, bool withinLimit) {
     }
     if (game) target = "/games/" + encodePathSegment(game->name);
     if (go && isLocalPath(*go)) target = locationText(*go);
-    // Only the links of known games are counted, with bounded values and
-    // within the address's redirect limit (its own, apart from the
-    // posts'), so that made-up links cannot grow the table; the player
-    // is sent on in any case.
-    std::string event = event2 ? *event2 : "";
-    std::string distribution = mark ? *mark : "";
-    if (withinLimit && game && event.size() <= kMaxEventBytes &&
-        distribution.size() <= kMaxMarkBytes) {
+    // Only the links of known games are counted, with bounded values that
+    // are text (read as the post reads its mark) and within the address's
+    // redirect limit (its own, apart from the posts'), so that made-up
+    // links cannot grow the table; the player is sent on in any case.
+    const std::string& given = event2 ? *event2 : "";
+    const std::string& givenMark = mark ? *mark : "";
+    std::string event;
+    std::string distribution;
+    bool counted = withinLimit && game && given.size() <= kMaxEventBytes &&
+                   givenMark.size() <= kMaxMarkBytes &&
+                   windows1252ToCleanUtf8(given, &event) &&
+                   windows1252ToCleanUtf8(givenMark, &distribution);
+    if (counted) {
       StoreStatus stored =
           store_.countRedirect(game->name, distribution, event);
       // A lost count must not keep the player from the leaderboard.

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "portal/store/entry_text.h"
 #include "portal/store/group_commit.h"
 #include "portal/store/postgresql_session.h"
 #include "portal/store/schema.h"
@@ -186,6 +187,8 @@ class PostgresqlStore : public Store {
   }
 
   void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
+    StoreStatus clean = checkEntryTexts(entries);
+    if (!clean.ok()) return done(clean, {});
     commits_.submit(std::move(entries), std::move(done));
   }
 
@@ -288,6 +291,8 @@ class PostgresqlStore : public Store {
 
   StoreStatus countRedirect(const std::string& game, const std::string& mark,
                             const std::string& event) override {
+    StoreStatus clean = checkRedirectTexts({{game, mark, event, 1}});
+    if (!clean.ok()) return clean;
     return withSession([&](Session& session) {
       return session.run(
           "INSERT INTO redirects (game, mark, event, times)"
@@ -317,6 +322,8 @@ class PostgresqlStore : public Store {
   StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
                           int64_t* added) override {
     *added = 0;
+    StoreStatus clean = checkEntryTexts(entries);
+    if (!clean.ok()) return clean;
     // In the given order, so that the ids follow the source's and with
     // them the order of held entries and of ties on the leaderboards.
     std::vector<Params> rows;
@@ -347,6 +354,8 @@ class PostgresqlStore : public Store {
 
   StoreStatus copyRedirectCounts(
       const std::vector<RedirectCount>& counts) override {
+    StoreStatus clean = checkRedirectTexts(counts);
+    if (!clean.ok()) return clean;
     return withSession([&](Session& session) {
       const std::string doing = "copying redirect counts";
       StoreStatus status = session.run("BEGIN", {}, doing);

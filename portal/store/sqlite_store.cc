@@ -12,6 +12,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "portal/store/entry_text.h"
 #include "portal/store/group_commit.h"
 #include "portal/store/schema.h"
 
@@ -209,6 +210,8 @@ class SqliteStore : public Store {
   }
 
   void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
+    StoreStatus clean = checkEntryTexts(entries);
+    if (!clean.ok()) return done(clean, {});
     commits_->submit(std::move(entries), std::move(done));
   }
 
@@ -316,6 +319,8 @@ class SqliteStore : public Store {
 
   StoreStatus countRedirect(const std::string& game, const std::string& mark,
                             const std::string& event) override {
+    StoreStatus clean = checkRedirectTexts({{game, mark, event, 1}});
+    if (!clean.ok()) return clean;
     std::lock_guard<std::mutex> lock(writeMutex_);
     Statement upsert(writer_,
                      "INSERT INTO redirects (game, mark, event, times)"
@@ -346,6 +351,8 @@ class SqliteStore : public Store {
   StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
                           int64_t* added) override {
     *added = 0;
+    StoreStatus clean = checkEntryTexts(entries);
+    if (!clean.ok()) return clean;
     std::lock_guard<std::mutex> lock(writeMutex_);
     StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "copying entries");
     if (!status.ok()) return status;
@@ -394,6 +401,8 @@ class SqliteStore : public Store {
 
   StoreStatus copyRedirectCounts(
       const std::vector<RedirectCount>& counts) override {
+    StoreStatus clean = checkRedirectTexts(counts);
+    if (!clean.ok()) return clean;
     std::lock_guard<std::mutex> lock(writeMutex_);
     StoreStatus status =
         execute(writer_, "BEGIN IMMEDIATE", "copying redirect counts");

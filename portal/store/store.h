@@ -3,7 +3,8 @@
 // the pages' redirect links. The receiver and the moderation command use
 // only this interface; each database has an implementation of its own with
 // the schema of store/schema.h. Every operation may be called from several
-// threads at once, and reports its failure as a StoreStatus.
+// threads at once, and reports its failure as a StoreStatus. Every stored
+// text is valid UTF-8 without NUL (store/entry_text.h).
 #pragma once
 
 #include <stdint.h>
@@ -118,7 +119,10 @@ class Store {
   // once done is told Ok the entries survive a crash of the process or the
   // machine. An entry equal to one before it, in the same call or in a post
   // queued before it, is a Duplicate. Posts queued together share one
-  // commit (group commit); done is called on the store's own thread.
+  // commit (group commit); done is called on the store's own thread. Every
+  // text stored is valid UTF-8 without NUL: a post with another is refused
+  // whole, before it is queued (done is called at once, Failed, naming
+  // the entry and its field); so are copies and redirect counts.
   virtual void submitEntries(std::vector<NewEntry> entries,
                              InsertDone done) = 0;
 

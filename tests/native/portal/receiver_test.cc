@@ -35,11 +35,8 @@ nlohmann::json scores(httplib::Client& client, const std::string& query) {
 
 // What the stopped program left in its database.
 std::vector<StoredEntry> storedEntries(const TempFolder& folder) {
-  std::string error;
-  std::unique_ptr<Store> store =
-      openStore("sqlite:" + folder.file("ruvoreviv-portal.db"), &error);
+  std::unique_ptr<Store> store = receiverStore(folder);
   std::vector<StoredEntry> entries;
-  EXPECT_TRUE(store) << error;
   if (store) {
     EXPECT_TRUE(store->entriesAfter(0, 1000, &entries).ok());
   }

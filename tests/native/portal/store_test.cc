@@ -35,15 +35,8 @@ NewEntry entry(const std::string& name, int64_t points, int64_t receivedAtMs,
 
 const std::string kOtherMachine = "FFEEDDCCBBAA99887766554433221100";
 
-class StoreTest : public ::testing::TestWithParam<StoreMaker> {
+class StoreTest : public EveryStoreTest {
  protected:
-  void SetUp() override {
-    std::string why;
-    store_ = GetParam().make(folder_.path(), &why);
-    if (!store_ && GetParam().mayBeAbsent) GTEST_SKIP() << why;
-    ASSERT_TRUE(store_) << why;
-  }
-
   std::vector<InsertOutcome> insert(const std::vector<NewEntry>& entries) {
     std::vector<InsertOutcome> outcomes;
     StoreStatus status = store_->insertEntries(entries, &outcomes);
@@ -65,9 +58,6 @@ class StoreTest : public ::testing::TestWithParam<StoreMaker> {
     }
     return lines;
   }
-
-  TempFolder folder_;
-  std::unique_ptr<Store> store_;
 };
 
 using Outcomes = std::vector<InsertOutcome>;
