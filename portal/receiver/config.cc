@@ -376,8 +376,12 @@ bool parseConfig(const std::string& text, const std::string& folder,
                 [&](const json& l, const std::string& at) {
                   reader.rateLimit(l, at, &config->perAddress);
                 }},
-               {"perMachine", [&](const json& l, const std::string& at) {
+               {"perMachine",
+                [&](const json& l, const std::string& at) {
                   reader.rateLimit(l, at, &config->perMachine);
+                }},
+               {"pagesPerAddress", [&](const json& l, const std::string& at) {
+                  reader.rateLimit(l, at, &config->pagesPerAddress);
                 }}});
         }},
        {"redirectPath",

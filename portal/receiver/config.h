@@ -81,6 +81,8 @@ struct PortalConfig {
   std::vector<std::string> trustedProxies;  // peer addresses, exactly
   RateLimit perAddress = {60, 20};
   RateLimit perMachine = {12, 6};
+  // The leaderboards' pages and places a client address reads.
+  RateLimit pagesPerAddress = {600, 120};
   std::string redirectPath = "/bitrix/redirect.php";
   std::vector<GameConfig> games;
 

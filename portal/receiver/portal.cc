@@ -16,6 +16,8 @@ namespace {
 
 constexpr size_t kMaxEventBytes = 64;
 
+
+
 HttpResponse methodNotAllowed(const Route& route) {
   std::string reason =
       std::string("This address takes ") + route.method + " only.";
@@ -71,6 +73,7 @@ Portal::Portal(const PortalConfig& config, Store& store, Clock clock)
       clock_(std::move(clock)),
       routes_(routesOf(config)),
       addressLimiter_(config.perAddress),
+      pageLimiter_(config.pagesPerAddress),
       machineLimiter_(config.perMachine),
       redirectLimiter_(config.perAddress),
       metrics_(std::make_shared<PortalMetrics>(routes_)) {}
@@ -132,14 +135,22 @@ void Portal::handle(const HttpRequest& request, Respond given) {
   RateLimiter* limiter = route.limiter == Limiter::Posts ? &addressLimiter_
                          : route.limiter == Limiter::Redirects
                              ? &redirectLimiter_
-                             : nullptr;
+                         : route.limiter == Limiter::Pages ? &pageLimiter_
+                                                           : nullptr;
   int retryAfter = 0;
   bool withinLimit =
       !limiter || limiter->take(clientAddress(request), now, &retryAfter);
   if (!withinLimit) {
-    metrics_->rateLimited(route.limiter == Limiter::Posts
-                              ? RateLimited::Address
+    metrics_->rateLimited(route.limiter == Limiter::Posts ? RateLimited::Address
+                          : route.limiter == Limiter::Pages
+                              ? RateLimited::Pages
                               : RateLimited::Redirect);
+  }
+  if (!withinLimit && route.limiter == Limiter::Pages) {
+    std::string reason = "Too many pages read from this address; try again later.";
+    return respond(retryLater(
+        route.json ? jsonRefusal(429, reason) : refusal(429, reason),
+        retryAfter));
   }
   switch (route.page) {
     case Page::Health:
@@ -150,6 +161,10 @@ void Portal::handle(const HttpRequest& request, Respond given) {
     case Page::ScoresApi:
       return respond(levelPage(*match.game, match.level, request,
                                route.page == Page::ScoresApi));
+    case Page::Place:
+    case Page::PlaceApi:
+      return respond(placePage(*match.game, match.level, request,
+                               route.page == Page::PlaceApi));
     case Page::Redirect:
       return respond(redirect(request, withinLimit));
     case Page::Post:
@@ -174,8 +189,7 @@ HttpResponse Portal::handle(const HttpRequest& request) {
 }
 
 HttpResponse Portal::health() {
-  int version = 0;
-  StoreStatus status = store_.schemaVersion(&version);
+  StoreStatus status = store_.probe();
   if (!status.ok()) return storeFailed(status, false);
   HttpResponse response;
   response.contentType = "text/plain; charset=utf-8";

@@ -61,7 +61,7 @@ std::string answerPage(const GameConfig& game,
   }
   body +=
       "<table id=\"results\"><tr><th>Level</th><th>Name</th><th>Points</th>"
-      "<th>Result</th></tr>\n";
+      "<th>Result</th><th>Place</th></tr>\n";
   std::set<uint32_t> levels;
   for (size_t i = 0; i < entries.size(); ++i) {
     const NewEntry& entry = entries[i];
@@ -69,7 +69,14 @@ std::string answerPage(const GameConfig& game,
     body += "<tr><td>" + escapeHtml(game.caption(entry.level)) + "</td><td>" +
             escapeHtml(entry.name) + "</td><td>" +
             std::to_string(entry.points) + "</td><td>" +
-            outcomeText(outcomes[i]) + "</td></tr>\n";
+            outcomeText(outcomes[i]) + "</td><td>" +
+            (outcomes[i] == InsertOutcome::Held
+                 ? std::string()
+                 : "<a href=\"" +
+                       escapeHtml(placeLink(game, entry.level,
+                                            entry.machineId, entry.name)) +
+                       "\">find my place</a>") +
+            "</td></tr>\n";
   }
   body += "</table>\n<p>Leaderboards:";
   std::string base = "/games/" + encodePathSegment(game.name) + "/levels/";

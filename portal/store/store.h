@@ -12,10 +12,12 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "portal/histogram.h"
+#include "portal/store/period.h"
 
 namespace ruvoreviv::portal {
 
@@ -67,22 +69,57 @@ struct StoredEntry {
   bool entryHidden = false;  // hidden by a moderator as an entry alone
 };
 
+// A line's place in the listing order, for going on after it: the board
+// is read from its index onward from here, however deep.
+struct BoardKey {
+  int64_t points = 0;
+  int64_t receivedAtMs = 0;
+  int64_t id = 0;
+};
+
+// A page of a leaderboard: the best listed entry of each player (machine
+// and name) received in the period that holds nowMs, ranked by points,
+// ties to the earlier receipt, then the lower id.
 struct LeaderboardQuery {
   std::string game;
   uint32_t level = 0;
-  int64_t sinceMs = 0;  // only entries received at or after this time
+  Period period = Period::All;
+  int64_t nowMs = 0;
   uint32_t limit = 10;
-  uint32_t offset = 0;
+  uint32_t offset = 0;  // lines skipped (after them, when after is set)
+  // Only the lines after this one, whose rank it was: deep pages cost no
+  // more than the first.
+  std::optional<BoardKey> after;
+  uint32_t afterRank = 0;
 };
 
-// One line of a leaderboard: the best listed entry of one player (machine
-// and name), ranked by points, ties to the earlier receipt.
 struct RankedEntry {
   uint32_t rank = 0;  // from 1
   std::string name;
   int64_t points = 0;
   uint32_t playTimeMs = 0;
   int64_t receivedAtMs = 0;
+  int64_t id = 0;  // the entry's
+
+  BoardKey key() const { return {points, receivedAtMs, id}; }
+};
+
+// A player's place on a leaderboard: the player's line and up to around
+// lines before and after it.
+struct PlaceQuery {
+  std::string game;
+  uint32_t level = 0;
+  Period period = Period::All;
+  int64_t nowMs = 0;
+  std::string machineId;
+  std::string name;
+  uint32_t around = 0;
+};
+
+struct Place {
+  bool found = false;  // the player has a listed entry in the period
+  RankedEntry player;
+  std::vector<RankedEntry> lines;  // in rank order, the player's among them
 };
 
 struct RedirectCount {
@@ -114,6 +151,13 @@ class Store {
   // when the database holds a newer version than this program knows.
   virtual StoreStatus migrate() = 0;
   virtual StoreStatus schemaVersion(int* version) = 0;
+  // Whether the database answers, at once: on a connection of its own,
+  // never behind the reads of pages.
+  virtual StoreStatus probe() = 0;
+  // A number that moves with every commit to the database, by this store
+  // or any other client, read at once: what was read after a mark is
+  // still what the database holds while the mark stays.
+  virtual StoreStatus changeMark(uint64_t* mark) = 0;
 
   // Stores each entry that is not stored yet, all in one durable commit:
   // once done is told Ok the entries survive a crash of the process or the
@@ -144,6 +188,7 @@ class Store {
 
   virtual StoreStatus leaderboard(const LeaderboardQuery& query,
                                   std::vector<RankedEntry>* rows) = 0;
+  virtual StoreStatus place(const PlaceQuery& query, Place* place) = 0;
   // The levels of a game that have a listed entry, ascending.
   virtual StoreStatus levels(const std::string& game,
                              std::vector<uint32_t>* levels) = 0;
