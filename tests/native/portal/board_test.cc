@@ -354,6 +354,38 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
   }
 }
 
+// A database of the first schema, as receivers before the boards' indexes
+// left it, is brought forward when opened, its entries on the boards.
+TEST_P(BoardTest, AnOlderDatabaseGetsTheIndexesWhenMigrated) {
+  if (GetParam().postgresql) GTEST_SKIP() << "the same statements as SQLite's";
+  insert(crowd());
+  store_.reset();
+  sqlite3* db = nullptr;
+  sqlite3_open(folder_.file("store.db").c_str(), &db);
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_exec(db,
+                         "DROP INDEX entries_board; DROP INDEX"
+                         " entries_board_day; DROP INDEX entries_board_week;"
+                         " DROP INDEX entries_player; UPDATE portal_schema"
+                         " SET version = 1",
+                         nullptr, nullptr, nullptr));
+  sqlite3_close(db);
+  store_ = openOrFail(location_);
+  ASSERT_TRUE(store_);
+  ASSERT_TRUE(store_->migrate().ok());
+  int version = 0;
+  ASSERT_TRUE(store_->schemaVersion(&version).ok());
+  EXPECT_EQ(2, version);
+  LeaderboardQuery query;
+  query.game = "puzzle_demo";
+  query.limit = 100;
+  std::vector<RankedEntry> rows;
+  ASSERT_TRUE(store_->leaderboard(query, &rows).ok());
+  EXPECT_EQ(shown(model(0, Period::All, kMonday)), shown(rows));
+  EXPECT_NE(std::string::npos,
+            plan(pageStatement(query, dialect())).find("entries_board"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BoardTest,
                          ::testing::Values(Backend{"Sqlite", false},
                                            Backend{"Postgresql", true}),
