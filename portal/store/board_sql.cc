@@ -11,9 +11,13 @@ class Writer {
  public:
   explicit Writer(const SqlDialect& dialect) : dialect_(dialect) {}
 
-  std::string value(SqlValue value) {
-    statement_.values.push_back(std::move(value));
-    return dialect_.placeholder + std::to_string(statement_.values.size());
+  std::string value(int64_t number) {
+    statement_.values.emplace_back(number);
+    return placeholder();
+  }
+  std::string value(const std::string& text) {
+    statement_.values.emplace_back(text);
+    return placeholder();
   }
   Writer& operator<<(const std::string& text) {
     statement_.text += text;
@@ -22,6 +26,11 @@ class Writer {
   SqlStatement done() { return std::move(statement_); }
 
  private:
+  // The last value's.
+  std::string placeholder() const {
+    return dialect_.placeholder + std::to_string(statement_.values.size());
+  }
+
   const SqlDialect& dialect_;
   SqlStatement statement_;
 };
@@ -55,13 +64,16 @@ Board boardOf(Writer& sql, const std::string& game, uint32_t level,
 
 // The listing rule for the entries called alias: the board's, neither
 // held nor hidden, in the period. Its first terms are the leading columns
-// of the period's index, whose condition is the rest.
+// of the period's index, whose condition is the rest. Within a player's
+// entries (withMachine false) the period is a filter only ("+" keeps it
+// off the index), so that the player's index is the one read.
 std::string listed(const Board& board, const std::string& alias,
                    bool withMachine) {
   std::string text = alias + ".game = " + board.game + " AND " + alias +
                      ".level = " + board.level;
   if (board.period != Period::All) {
-    text += " AND " + bucketOf(board.period, alias) + " = " + board.bucket;
+    text += std::string(" AND ") + (withMachine ? "" : "+") +
+            bucketOf(board.period, alias) + " = " + board.bucket;
   }
   text += " AND " + alias + ".held_rule IS NULL AND " + alias + ".hidden = 0";
   if (withMachine) {

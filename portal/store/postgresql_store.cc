@@ -179,7 +179,14 @@ class PostgresqlStore : public Store {
                                Params().add(kSchemaVersion), doing);
         }
       }
-      return session.finish(status, doing);
+      status = session.finish(status, doing);
+      // New indexes are planned for at once, not after the server's next
+      // automatic analysis: without statistics the planner may read a
+      // player's entries from a board's index.
+      if (status.ok() && version < kSchemaVersion) {
+        status = session.run("ANALYZE entries", {}, doing);
+      }
+      return status;
     });
   }
 

@@ -345,6 +345,16 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
           << what << ": " << refused << " in\n"
           << steps << statement.text;
     }
+    // Each line's test of being its player's best reads the player's
+    // entries, not the period's.
+    if (!GetParam().postgresql &&
+        statement.text.find("NOT EXISTS") != std::string::npos) {
+      EXPECT_NE(std::string::npos,
+                steps.find("INDEX entries_player (game=? AND level=? AND "
+                           "machine_id=? AND name=?"))
+          << what << "\n"
+          << steps;
+    }
     if (!mayScan) {
       EXPECT_NE(std::string::npos,
                 steps.find(GetParam().postgresql ? "Index" : "INDEX entries_"))
