@@ -16,7 +16,7 @@ int failed(const StoreStatus& status) {
 
 }  // namespace
 
-int listHeld(Store& store) {
+int listHeld(ModerationStore& store) {
   std::vector<StoredEntry> held;
   StoreStatus status = store.heldEntries(&held);
   if (!status.ok()) return failed(status);
@@ -39,14 +39,14 @@ int listHeld(Store& store) {
   return 0;
 }
 
-int releaseEntry(Store& store, int64_t id) {
+int releaseEntry(ModerationStore& store, int64_t id) {
   StoreStatus status = store.release(id);
   if (!status.ok()) return failed(status);
   printf("Entry %lld is released.\n", static_cast<long long>(id));
   return 0;
 }
 
-int hideEntry(Store& store, int64_t id, bool hidden) {
+int hideEntry(ModerationStore& store, int64_t id, bool hidden) {
   StoreStatus status = store.setHidden(id, hidden);
   if (!status.ok()) return failed(status);
   printf("Entry %lld is %s.\n", static_cast<long long>(id),
@@ -54,7 +54,8 @@ int hideEntry(Store& store, int64_t id, bool hidden) {
   return 0;
 }
 
-int hidePlayer(Store& store, const std::string& machineId, bool hidden) {
+int hidePlayer(ModerationStore& store, const std::string& machineId,
+               bool hidden) {
   int64_t affected = 0;
   StoreStatus status = store.setPlayerHidden(machineId, hidden, &affected);
   if (!status.ok()) return failed(status);
@@ -64,7 +65,7 @@ int hidePlayer(Store& store, const std::string& machineId, bool hidden) {
   return 0;
 }
 
-int checkStore(Store& store) {
+int checkStore(CopyingStore& store) {
   std::string report;
   StoreStatus status = store.checkIntegrity(&report);
   if (!status.ok()) return failed(status);
@@ -88,7 +89,7 @@ int checkStore(Store& store) {
   return 0;
 }
 
-int backupStore(Store& store, const std::string& file) {
+int backupStore(CopyingStore& store, const std::string& file) {
   StoreStatus status = store.backupTo(file);
   if (!status.ok()) return failed(status);
   printf("Backed up into %s.\n", file.c_str());

@@ -67,7 +67,7 @@ std::string locationText(std::string_view path) {
 
 }  // namespace
 
-Portal::Portal(const PortalConfig& config, Store& store, Clock clock)
+Portal::Portal(const PortalConfig& config, ServingStore& store, Clock clock)
     : config_(config),
       store_(store),
       clock_(std::move(clock)),

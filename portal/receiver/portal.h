@@ -53,7 +53,7 @@ class Portal {
  public:
   using Clock = std::function<int64_t()>;  // milliseconds since 1970, UTC
 
-  Portal(const PortalConfig& config, Store& store, Clock clock);
+  Portal(const PortalConfig& config, ServingStore& store, Clock clock);
 
   // Answers at once, except a post, which is answered from the store's
   // thread once the commit that holds it has been made.
@@ -80,7 +80,7 @@ class Portal {
   std::string clientAddress(const HttpRequest& request) const;
 
   const PortalConfig& config_;
-  Store& store_;
+  ServingStore& store_;
   Clock clock_;
   const std::vector<Route> routes_;
   RateLimiter addressLimiter_;

@@ -11,7 +11,7 @@ constexpr uint32_t kBatch = 500;
 
 }  // namespace
 
-StoreStatus copyStore(Store& from, Store& to, CopyCounts* counts) {
+StoreStatus copyStore(CopyingStore& from, Store& to, CopyCounts* counts) {
   *counts = {};
   std::vector<StoredEntry> batch;
   for (int64_t after = 0;;) {

@@ -72,7 +72,8 @@ StoreStatus checkRedirectTexts(const std::vector<RedirectCount>& counts) {
   return StoreStatus::success();
 }
 
-StoreStatus findUncleanRows(Store& store, std::vector<std::string>* found) {
+StoreStatus findUncleanRows(CopyingStore& store,
+                            std::vector<std::string>* found) {
   found->clear();
   std::vector<StoredEntry> batch;
   for (int64_t after = 0;;) {

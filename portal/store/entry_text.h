@@ -24,6 +24,7 @@ StoreStatus checkRedirectTexts(const std::vector<RedirectCount>& counts);
 
 // Every stored entry and redirect count read through, one line in found
 // for each that holds a text that is not clean.
-StoreStatus findUncleanRows(Store& store, std::vector<std::string>* found);
+StoreStatus findUncleanRows(CopyingStore& store,
+                            std::vector<std::string>* found);
 
 }  // namespace ruvoreviv::portal

@@ -1,7 +1,8 @@
 // A Store keeps what the portal receives: every score entry once, whether
 // it is listed, held by a rule or hidden by a moderator, and the counts of
-// the pages' redirect links. The receiver and the moderation command use
-// only this interface; each database has an implementation of its own with
+// the pages' redirect links. Its three parts are used apart: the receiver
+// serves from one, the moderation commands change another, and migrate,
+// check and backup keep and copy through the third; each database has an implementation of its own with
 // the schema of store/schema.h. Every operation may be called from several
 // threads at once, and reports its failure as a StoreStatus. Every stored
 // text is valid UTF-8 without NUL (store/entry_text.h).
@@ -143,14 +144,12 @@ struct StoreCounters {
 using InsertDone = std::function<void(StoreStatus status,
                                       std::vector<InsertOutcome> outcomes)>;
 
-class Store {
+// What the receiver serves from: posts, pages, places, redirect counts,
+// the health check and the metrics.
+class ServingStore {
  public:
-  virtual ~Store() = default;
+  virtual ~ServingStore() = default;
 
-  // Creates the schema or brings it forward to kSchemaVersion; an error
-  // when the database holds a newer version than this program knows.
-  virtual StoreStatus migrate() = 0;
-  virtual StoreStatus schemaVersion(int* version) = 0;
   // Whether the database answers, at once: on a connection of its own,
   // never behind the reads of pages.
   virtual StoreStatus probe() = 0;
@@ -193,8 +192,21 @@ class Store {
   virtual StoreStatus levels(const std::string& game,
                              std::vector<uint32_t>* levels) = 0;
 
-  // Moderation. Held entries are those that a rule held and that were not
-  // released, oldest first.
+  // The pages' redirect links, counted per game, mark and event.
+  virtual StoreStatus countRedirect(const std::string& game,
+                                    const std::string& mark,
+                                    const std::string& event) = 0;
+  virtual StoreCounters counters() = 0;
+};
+
+// What the moderation commands change: held and hidden entries, hidden
+// machines.
+class ModerationStore {
+ public:
+  virtual ~ModerationStore() = default;
+
+  // Held entries are those that a rule held and that were not released,
+  // oldest first.
   virtual StoreStatus heldEntries(std::vector<StoredEntry>* entries) = 0;
   virtual StoreStatus release(int64_t id) = 0;
   virtual StoreStatus setHidden(int64_t id, bool hidden) = 0;
@@ -202,15 +214,24 @@ class Store {
   // included. affected: how many stored entries the machine has.
   virtual StoreStatus setPlayerHidden(const std::string& machineId, bool hidden,
                                       int64_t* affected) = 0;
+};
+
+// What keeps a store and copies it: its schema, every row read in order
+// and copied into another, the consistency check and the backup.
+class CopyingStore {
+ public:
+  virtual ~CopyingStore() = default;
+
+  // Creates the schema or brings it forward to kSchemaVersion; an error
+  // when the database holds a newer version than this program knows.
+  virtual StoreStatus migrate() = 0;
+  virtual StoreStatus schemaVersion(int* version) = 0;
   // Every stored entry with an id above afterId, ascending, at most limit:
   // for listings and for copying a store.
   virtual StoreStatus entriesAfter(int64_t afterId, uint32_t limit,
                                    std::vector<StoredEntry>* entries) = 0;
 
-  // The pages' redirect links, counted per game, mark and event.
-  virtual StoreStatus countRedirect(const std::string& game,
-                                    const std::string& mark,
-                                    const std::string& event) = 0;
+  // The redirect counts, by game, mark and event.
   virtual StoreStatus redirectCounts(std::vector<RedirectCount>* counts) = 0;
 
   // Copying a store into another (ruvoreviv-portal migrate), so that
@@ -229,12 +250,14 @@ class Store {
   // The database's own consistency check; report says what it found.
   virtual StoreStatus checkIntegrity(std::string* report) = 0;
 
-  virtual StoreCounters counters() = 0;
-
   // A consistent copy of the store as it is now, taken while it serves,
   // into a SQLite file of its own (owner-only; replaced only once the copy
   // is whole). A store that its database server backs up says so instead.
   virtual StoreStatus backupTo(const std::string& file) = 0;
+};
+
+// A store is all three; each user takes the part it uses.
+class Store : public ServingStore, public ModerationStore, public CopyingStore {
 };
 
 }  // namespace ruvoreviv::portal
