@@ -134,6 +134,7 @@ class PostgresqlStore : public Store {
  public:
   explicit PostgresqlStore(const std::string& uri)
       : pool_(uri),
+        probes_(uri),
         commits_(kCommitters, kMaxPostsPerCommit, false,
                  [this](std::vector<QueuedInsert>& batch) { commit(batch); }) {}
 
@@ -191,14 +192,14 @@ class PostgresqlStore : public Store {
   }
 
   StoreStatus probe() override {
-    return withSession([](Session& session) {
+    return withSession(probes_, [](Session& session) {
       return session.run("SELECT 1", {}, "probing the database");
     });
   }
 
   StoreStatus changeMark(uint64_t* mark) override {
     // The end of the server's write-ahead log: every commit moves it.
-    return withSession([&](Session& session) {
+    return withSession(probes_, [&](Session& session) {
       Result result = noResult();
       StoreStatus status =
           session.run("SELECT (pg_current_wal_lsn() - '0/0')::bigint", {},
@@ -482,17 +483,22 @@ class PostgresqlStore : public Store {
   }
 
   StoreCounters counters() override {
-    return {commits_.postsPerCommit(), commits_.queued(), pool_.reconnects()};
+    return {commits_.postsPerCommit(), commits_.queued(),
+            pool_.reconnects() + probes_.reconnects()};
   }
 
  private:
   template <typename Work>
   StoreStatus withSession(Work work) {
+    return withSession(pool_, work);
+  }
+  template <typename Work>
+  static StoreStatus withSession(Pool& pool, Work work) {
     StoreStatus status;
-    std::unique_ptr<Session> session = pool_.take(&status);
+    std::unique_ptr<Session> session = pool.take(&status);
     if (!session) return status;
     status = work(*session);
-    pool_.give(std::move(session));
+    pool.give(std::move(session));
     return status;
   }
 
@@ -576,6 +582,9 @@ class PostgresqlStore : public Store {
   }
 
   Pool pool_;
+  // The health probe's and the change mark's own, so that they wait for
+  // no page read.
+  Pool probes_;
   // Last, so that it ends, committing what is queued, before the pool.
   GroupCommit commits_;
 };
