@@ -61,22 +61,26 @@ std::string answerPage(const GameConfig& game,
   }
   body +=
       "<table id=\"results\"><tr><th>Level</th><th>Name</th><th>Points</th>"
-      "<th>Result</th><th>Place</th></tr>\n";
+      "<th>Result</th></tr>\n";
   std::set<uint32_t> levels;
+  // Each listed player's place on each of its levels, once.
+  std::set<std::pair<uint32_t, std::string>> placed;
+  std::string places;
   for (size_t i = 0; i < entries.size(); ++i) {
     const NewEntry& entry = entries[i];
     levels.insert(entry.level);
     body += "<tr><td>" + escapeHtml(game.caption(entry.level)) + "</td><td>" +
             escapeHtml(entry.name) + "</td><td>" +
             std::to_string(entry.points) + "</td><td>" +
-            outcomeText(outcomes[i]) + "</td><td>" +
-            (outcomes[i] == InsertOutcome::Held
-                 ? std::string()
-                 : "<a href=\"" +
-                       escapeHtml(placeLink(game, entry.level,
-                                            entry.machineId, entry.name)) +
-                       "\">find my place</a>") +
-            "</td></tr>\n";
+            outcomeText(outcomes[i]) + "</td></tr>\n";
+    if (outcomes[i] != InsertOutcome::Held &&
+        placed.insert({entry.level, entry.name}).second) {
+      places += " <a href=\"" +
+                escapeHtml(placeLink(game, entry.level, entry.machineId,
+                                     entry.name)) +
+                "\">" + escapeHtml(entry.name) + ", " +
+                escapeHtml(game.caption(entry.level)) + "</a>";
+    }
   }
   body += "</table>\n<p>Leaderboards:";
   std::string base = "/games/" + encodePathSegment(game.name) + "/levels/";
@@ -85,6 +89,7 @@ std::string answerPage(const GameConfig& game,
             escapeHtml(game.caption(level)) + "</a>";
   }
   body += "</p>";
+  if (!places.empty()) body += "\n<p id=\"places\">Find my place:" + places + "</p>";
   return htmlPage("Results received", body);
 }
 

@@ -79,8 +79,11 @@ TEST(Places, TheAnswerPageLeadsEachPlayerToItsPlace) {
   std::string answer = crowdPost(client);
   const std::string link = "/games/puzzle_demo/levels/0/rank?machine=" +
                            std::string(kMachine) + "&amp;name=P13";
-  ASSERT_NE(std::string::npos, answer.find("<a href=\"" + link + "\">find my place</a>"))
+  ASSERT_NE(std::string::npos,
+            answer.find("<a href=\"" + link + "\">P13, Leicht</a>"))
       << answer;
+  // After the leaderboards' links, and apart from the table of results.
+  EXPECT_LT(answer.find("Leaderboards:"), answer.find("Find my place:"));
 
   auto page = client.Get(("/games/puzzle_demo/levels/0/rank?machine=" +
                           std::string(kMachine) + "&name=P13")
