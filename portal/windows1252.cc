@@ -38,4 +38,16 @@ std::string windows1252ToUtf8(std::string_view text) {
   return out;
 }
 
+bool windows1252ToCleanUtf8(std::string_view text, std::string* utf8) {
+  for (char c : text) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    if (byte == 0 ||
+        (byte >= 0x80 && byte < 0xA0 && kHighControls[byte - 0x80] == byte)) {
+      return false;
+    }
+  }
+  *utf8 = windows1252ToUtf8(text);
+  return true;
+}
+
 }  // namespace ruvoreviv::portal

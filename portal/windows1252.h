@@ -12,4 +12,8 @@ namespace ruvoreviv::portal {
 // as browsers read them.
 std::string windows1252ToUtf8(std::string_view text);
 
+// The text as the portal stores it: false when it holds a NUL or one of
+// the five unassigned bytes, which decode to no character.
+bool windows1252ToCleanUtf8(std::string_view text, std::string* utf8);
+
 }  // namespace ruvoreviv::portal

@@ -138,12 +138,17 @@ stage_fuzz() {
 
 stage_bench() {
   configure_release
-  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench ruvoreviv_portal_bench
+  cmake --build build/release -j"$jobs" --target ruvoreviv_bench ruvoreviv_save_bench ruvoreviv_portal_bench ruvoreviv_portal_scale_bench
   build/release/tests/bench/ruvoreviv_bench --benchmark_min_time=0.05 --benchmark_color=false
   build/release/tests/bench/ruvoreviv_save_bench --benchmark_min_time=0.02
   # The receiver on PostgreSQL too, against a throw-away server.
   bash tests/native/portal/postgresql_cluster.sh run \
     build/release/tests/bench/ruvoreviv_portal_bench --seconds=0.5
+  # The leaderboards at small sizes only; the large ones (--rows=10000,
+  # 1000000,10000000, its default) are run by hand, for a while.
+  bash tests/native/portal/postgresql_cluster.sh run \
+    build/release/tests/bench/ruvoreviv_portal_scale_bench \
+    --rows=2000,20000 --machines=5000 --samples=50
 }
 
 # One Windows DLL: its tests one at a time under wine on a virtual X

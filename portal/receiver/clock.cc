@@ -7,8 +7,6 @@
 namespace ruvoreviv::portal {
 namespace {
 
-constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
-
 // Floor division, so that times before 1970 fall into their own day.
 int64_t floorDiv(int64_t a, int64_t b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0));

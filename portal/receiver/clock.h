@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace ruvoreviv::portal {
+#include "portal/store/period.h"
 
-enum class Period { All, Day, Week };
+namespace ruvoreviv::portal {
 
 int64_t systemNowMs();
 

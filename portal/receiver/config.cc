@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "portal/receiver/routes.h"
+#include "portal/receiver/rules.h"
 
 namespace ruvoreviv::portal {
 namespace {
@@ -86,23 +87,19 @@ class Reader {
   }
 
   void rules(const json& value, const std::string& where, Rules* out) {
-    object(value, where,
-           {{"maxPointsPerSecond",
-             [&](const json& v, const std::string& w) {
-               optionalNumber(v, w, &out->maxPointsPerSecond, 0, 1e12);
-             }},
-            {"minPlayTimeMs",
-             [&](const json& v, const std::string& w) {
-               optionalNumber(v, w, &out->minPlayTimeMs, 0, 4294967295.0);
-             }},
-            {"pointsPerInputEvent",
-             [&](const json& v, const std::string& w) {
-               optionalNumber(v, w, &out->pointsPerInputEvent, 1, 4294967295.0);
-             }},
-            {"maxPoints", [&](const json& v, const std::string& w) {
-               optionalNumber(v, w, &out->maxPoints, -2147483648.0,
-                              2147483647.0);
-             }}});
+    std::map<std::string, std::function<void(const json&, const std::string&)>>
+        keys;
+    for (const Rule& rule : kRules) {
+      keys[rule.name] = [this, &rule, out](const json& v,
+                                            const std::string& w) {
+        if (rule.whole && !v.is_number_integer()) {
+          fail(w, "must be a whole number");
+          return;
+        }
+        optionalNumber(v, w, &(out->*rule.threshold), rule.least, rule.most);
+      };
+    }
+    object(value, where, keys);
   }
 
   void rateLimit(const json& value, const std::string& where, RateLimit* out) {
@@ -290,14 +287,11 @@ Rules GameConfig::rulesFor(uint32_t level) const {
   Rules merged = rules;
   for (const LevelConfig& config : levels) {
     if (config.level != level) continue;
-    const Rules& own = config.rules;
-    if (own.maxPointsPerSecond)
-      merged.maxPointsPerSecond = own.maxPointsPerSecond;
-    if (own.minPlayTimeMs) merged.minPlayTimeMs = own.minPlayTimeMs;
-    if (own.pointsPerInputEvent) {
-      merged.pointsPerInputEvent = own.pointsPerInputEvent;
+    for (const Rule& rule : kRules) {
+      if (config.rules.*rule.threshold) {
+        merged.*rule.threshold = config.rules.*rule.threshold;
+      }
     }
-    if (own.maxPoints) merged.maxPoints = own.maxPoints;
   }
   return merged;
 }
@@ -376,8 +370,12 @@ bool parseConfig(const std::string& text, const std::string& folder,
                 [&](const json& l, const std::string& at) {
                   reader.rateLimit(l, at, &config->perAddress);
                 }},
-               {"perMachine", [&](const json& l, const std::string& at) {
+               {"perMachine",
+                [&](const json& l, const std::string& at) {
                   reader.rateLimit(l, at, &config->perMachine);
+                }},
+               {"pagesPerAddress", [&](const json& l, const std::string& at) {
+                  reader.rateLimit(l, at, &config->pagesPerAddress);
                 }}});
         }},
        {"redirectPath",

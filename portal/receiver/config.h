@@ -12,13 +12,14 @@
 
 namespace ruvoreviv::portal {
 
-// Plausibility thresholds; an absent one is not checked.
+// Plausibility thresholds, one for each rule of rules.h; an absent one is
+// not checked.
 struct Rules {
   std::optional<double> maxPointsPerSecond;  // points / play time
-  std::optional<uint32_t> minPlayTimeMs;
+  std::optional<double> minPlayTimeMs;
   // At least one input event (mouse click or key) per this many points.
-  std::optional<uint32_t> pointsPerInputEvent;
-  std::optional<int64_t> maxPoints;
+  std::optional<double> pointsPerInputEvent;
+  std::optional<double> maxPoints;
 };
 
 struct LevelConfig {
@@ -81,6 +82,8 @@ struct PortalConfig {
   std::vector<std::string> trustedProxies;  // peer addresses, exactly
   RateLimit perAddress = {60, 20};
   RateLimit perMachine = {12, 6};
+  // The leaderboards' pages and places a client address reads.
+  RateLimit pagesPerAddress = {600, 120};
   std::string redirectPath = "/bitrix/redirect.php";
   std::vector<GameConfig> games;
 

@@ -1,5 +1,7 @@
 #include "portal/receiver/form.h"
 
+#include <cctype>
+
 #include "portal/payload_check.h"
 
 namespace ruvoreviv::portal {
@@ -30,6 +32,16 @@ const std::string* FormFields::find(std::string_view name) const {
     if (field.first == name) return &field.second;
   }
   return nullptr;
+}
+
+bool readMachineId(std::string text, std::string* machineId) {
+  if (text.size() != 32) return false;
+  for (char& c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  *machineId = text;
+  return true;
 }
 
 }  // namespace ruvoreviv::portal

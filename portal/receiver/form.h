@@ -20,4 +20,8 @@ class FormFields {
   std::vector<std::pair<std::string, std::string>> fields_;
 };
 
+// A machine identifier as the documents carry it: 32 upper-case
+// hexadecimal digits; lower case is accepted and made upper case.
+bool readMachineId(std::string text, std::string* machineId);
+
 }  // namespace ruvoreviv::portal

@@ -1,12 +1,18 @@
 #include "portal/receiver/html.h"
 
+#include <stdio.h>
+
+#include "portal/clean_text.h"
+
 namespace ruvoreviv::portal {
 
 std::string escapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
+  for (size_t at = 0; at < text.size();) {
+    size_t start = at;
+    int32_t codePoint = nextCodePoint(text, &at);
+    switch (codePoint) {
       case '&':
         out += "&amp;";
         break;
@@ -22,8 +28,22 @@ std::string escapeHtml(std::string_view text) {
       case '\'':
         out += "&#39;";
         break;
+      case -1:
+        out += "&#xFFFD;";
+        break;
       default:
-        out.push_back(c);
+        if (isControl(codePoint)) {
+          // Shown, not obeyed: C0 as its picture (U+2400 on), DEL as its
+          // own, C1 as the replacement character.
+          char sign[16];
+          snprintf(sign, sizeof sign, "&#x%X;",
+                   codePoint < 0x20    ? 0x2400 + codePoint
+                   : codePoint == 0x7F ? 0x2421
+                                       : 0xFFFD);
+          out += sign;
+        } else {
+          out.append(text.substr(start, at - start));
+        }
     }
   }
   return out;

@@ -7,7 +7,9 @@
 
 namespace ruvoreviv::portal {
 
-// UTF-8 text made safe for HTML text and for quoted attribute values.
+// UTF-8 text made safe for HTML text and for quoted attribute values;
+// control characters are shown as signs and bytes that are not UTF-8 as
+// the replacement character.
 std::string escapeHtml(std::string_view text);
 
 // A whole page: title and body are HTML already (escape what they hold).

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "portal/clean_text.h"
 #include "portal/receiver/answers.h"
 #include "portal/receiver/http_connection.h"
 
@@ -32,15 +33,12 @@ constexpr char kTooManyConnections[] =
 }  // namespace
 
 std::string loggable(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
   constexpr size_t kMaxLogged = 256;
   std::string out;
   for (char c : text.substr(0, kMaxLogged)) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E || c == '\\') {
-      out += "\\x";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
+      appendHexEscape(out, byte);
     } else {
       out.push_back(c);
     }

@@ -9,11 +9,11 @@
 #include <stdio.h>
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <memory>
 
 #include "portal/receiver/clock.h"
 #include "portal/receiver/config.h"
+#include "portal/receiver/form.h"
 #include "portal/receiver/http_server.h"
 #include "portal/receiver/moderation.h"
 #include "portal/receiver/portal.h"
@@ -117,18 +117,6 @@ int migrateStore(const std::string& fromLocation,
     return 1;
   }
   return 0;
-}
-
-// A machine identifier as the documents carry it: 32 upper-case
-// hexadecimal digits; lower case is accepted.
-bool readMachineId(std::string text, std::string* machineId) {
-  if (text.size() != 32) return false;
-  for (char& c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  *machineId = text;
-  return true;
 }
 
 }  // namespace

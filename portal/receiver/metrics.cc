@@ -25,7 +25,7 @@ constexpr PostOutcome kPostOutcomes[] = {
 };
 
 const char* const kEntryOutcomes[] = {"new", "held", "duplicate"};
-const char* const kLimits[] = {"address", "machine", "redirect"};
+const char* const kLimits[] = {"address", "machine", "redirect", "pages"};
 const char* const kStoreFailures[] = {"unavailable", "failed"};
 
 // A label value: backslash, double quote and line feed escaped.

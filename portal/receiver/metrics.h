@@ -19,7 +19,7 @@
 
 namespace ruvoreviv::portal {
 
-enum class RateLimited { Address, Machine, Redirect };
+enum class RateLimited { Address, Machine, Redirect, Pages };
 
 class PortalMetrics {
  public:
@@ -47,7 +47,7 @@ class PortalMetrics {
   std::vector<std::unique_ptr<Histogram>> latency_;  // per route
   std::atomic<uint64_t> posts_[kStatuses] = {};
   std::atomic<uint64_t> entries_[3] = {};      // by InsertOutcome
-  std::atomic<uint64_t> rateLimited_[3] = {};  // by RateLimited
+  std::atomic<uint64_t> rateLimited_[4] = {};  // by RateLimited
   std::atomic<uint64_t> storeFailures_[2] = {};  // unavailable, failed
 };
 

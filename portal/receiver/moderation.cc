@@ -2,7 +2,9 @@
 
 #include <stdio.h>
 
+#include "portal/clean_text.h"
 #include "portal/receiver/clock.h"
+#include "portal/store/entry_text.h"
 
 namespace ruvoreviv::portal {
 namespace {
@@ -14,33 +16,37 @@ int failed(const StoreStatus& status) {
 
 }  // namespace
 
-int listHeld(Store& store) {
+int listHeld(ModerationStore& store) {
   std::vector<StoredEntry> held;
   StoreStatus status = store.heldEntries(&held);
   if (!status.ok()) return failed(status);
   if (held.empty()) printf("No entry is held.\n");
   for (const StoredEntry& stored : held) {
     const NewEntry& entry = stored.entry;
+    // Escaped as the log does, so that a name cannot steer the terminal.
     printf(
         "%lld\t%s\tlevel %u\t%s\t%lld points\t%u ms\t%u clicks\t%u keys\t"
         "machine %s\treceived %s%s\n\theld by %s\n",
-        static_cast<long long>(stored.id), entry.game.c_str(), entry.level,
-        entry.name.c_str(), static_cast<long long>(entry.points),
-        entry.playTimeMs, entry.mouseClickCount, entry.keyboardCount,
-        entry.machineId.c_str(), isoTime(entry.receivedAtMs).c_str(),
-        stored.hidden ? "\thidden" : "", entry.heldRule.c_str());
+        static_cast<long long>(stored.id),
+        escapedForTerminal(entry.game).c_str(), entry.level,
+        escapedForTerminal(entry.name).c_str(),
+        static_cast<long long>(entry.points), entry.playTimeMs,
+        entry.mouseClickCount, entry.keyboardCount,
+        escapedForTerminal(entry.machineId).c_str(),
+        isoTime(entry.receivedAtMs).c_str(), stored.hidden ? "\thidden" : "",
+        escapedForTerminal(entry.heldRule).c_str());
   }
   return 0;
 }
 
-int releaseEntry(Store& store, int64_t id) {
+int releaseEntry(ModerationStore& store, int64_t id) {
   StoreStatus status = store.release(id);
   if (!status.ok()) return failed(status);
   printf("Entry %lld is released.\n", static_cast<long long>(id));
   return 0;
 }
 
-int hideEntry(Store& store, int64_t id, bool hidden) {
+int hideEntry(ModerationStore& store, int64_t id, bool hidden) {
   StoreStatus status = store.setHidden(id, hidden);
   if (!status.ok()) return failed(status);
   printf("Entry %lld is %s.\n", static_cast<long long>(id),
@@ -48,7 +54,8 @@ int hideEntry(Store& store, int64_t id, bool hidden) {
   return 0;
 }
 
-int hidePlayer(Store& store, const std::string& machineId, bool hidden) {
+int hidePlayer(ModerationStore& store, const std::string& machineId,
+               bool hidden) {
   int64_t affected = 0;
   StoreStatus status = store.setPlayerHidden(machineId, hidden, &affected);
   if (!status.ok()) return failed(status);
@@ -58,10 +65,23 @@ int hidePlayer(Store& store, const std::string& machineId, bool hidden) {
   return 0;
 }
 
-int checkStore(Store& store) {
+int checkStore(CopyingStore& store) {
   std::string report;
   StoreStatus status = store.checkIntegrity(&report);
   if (!status.ok()) return failed(status);
+  std::vector<std::string> unclean;
+  status = findUncleanRows(store, &unclean);
+  if (!status.ok()) return failed(status);
+  if (!unclean.empty()) {
+    for (const std::string& row : unclean) {
+      fprintf(stderr, "ruvoreviv-portal: %s\n", row.c_str());
+    }
+    fprintf(stderr,
+            "ruvoreviv-portal: %zu rows hold text that is not valid UTF-8 "
+            "or holds a NUL; migrate stops at the first of them\n",
+            unclean.size());
+    return 1;
+  }
   int version = 0;
   status = store.schemaVersion(&version);
   if (!status.ok()) return failed(status);
@@ -69,7 +89,7 @@ int checkStore(Store& store) {
   return 0;
 }
 
-int backupStore(Store& store, const std::string& file) {
+int backupStore(CopyingStore& store, const std::string& file) {
   StoreStatus status = store.backupTo(file);
   if (!status.ok()) return failed(status);
   printf("Backed up into %s.\n", file.c_str());

@@ -11,11 +11,12 @@
 
 namespace ruvoreviv::portal {
 
-int listHeld(Store& store);
-int releaseEntry(Store& store, int64_t id);
-int hideEntry(Store& store, int64_t id, bool hidden);
-int hidePlayer(Store& store, const std::string& machineId, bool hidden);
-int checkStore(Store& store);
-int backupStore(Store& store, const std::string& file);
+int listHeld(ModerationStore& store);
+int releaseEntry(ModerationStore& store, int64_t id);
+int hideEntry(ModerationStore& store, int64_t id, bool hidden);
+int hidePlayer(ModerationStore& store, const std::string& machineId,
+               bool hidden);
+int checkStore(CopyingStore& store);
+int backupStore(CopyingStore& store, const std::string& file);
 
 }  // namespace ruvoreviv::portal

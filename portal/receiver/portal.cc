@@ -9,11 +9,14 @@
 #include "portal/receiver/answers.h"
 #include "portal/receiver/form.h"
 #include "portal/receiver/html.h"
+#include "portal/windows1252.h"
 
 namespace ruvoreviv::portal {
 namespace {
 
 constexpr size_t kMaxEventBytes = 64;
+
+
 
 HttpResponse methodNotAllowed(const Route& route) {
   std::string reason =
@@ -64,12 +67,13 @@ std::string locationText(std::string_view path) {
 
 }  // namespace
 
-Portal::Portal(const PortalConfig& config, Store& store, Clock clock)
+Portal::Portal(const PortalConfig& config, ServingStore& store, Clock clock)
     : config_(config),
       store_(store),
       clock_(std::move(clock)),
       routes_(routesOf(config)),
       addressLimiter_(config.perAddress),
+      pageLimiter_(config.pagesPerAddress),
       machineLimiter_(config.perMachine),
       redirectLimiter_(config.perAddress),
       metrics_(std::make_shared<PortalMetrics>(routes_)) {}
@@ -131,14 +135,22 @@ void Portal::handle(const HttpRequest& request, Respond given) {
   RateLimiter* limiter = route.limiter == Limiter::Posts ? &addressLimiter_
                          : route.limiter == Limiter::Redirects
                              ? &redirectLimiter_
-                             : nullptr;
+                         : route.limiter == Limiter::Pages ? &pageLimiter_
+                                                           : nullptr;
   int retryAfter = 0;
   bool withinLimit =
       !limiter || limiter->take(clientAddress(request), now, &retryAfter);
   if (!withinLimit) {
-    metrics_->rateLimited(route.limiter == Limiter::Posts
-                              ? RateLimited::Address
+    metrics_->rateLimited(route.limiter == Limiter::Posts ? RateLimited::Address
+                          : route.limiter == Limiter::Pages
+                              ? RateLimited::Pages
                               : RateLimited::Redirect);
+  }
+  if (!withinLimit && route.limiter == Limiter::Pages) {
+    std::string reason = "Too many pages read from this address; try again later.";
+    return respond(retryLater(
+        route.json ? jsonRefusal(429, reason) : refusal(429, reason),
+        retryAfter));
   }
   switch (route.page) {
     case Page::Health:
@@ -149,6 +161,10 @@ void Portal::handle(const HttpRequest& request, Respond given) {
     case Page::ScoresApi:
       return respond(levelPage(*match.game, match.level, request,
                                route.page == Page::ScoresApi));
+    case Page::Place:
+    case Page::PlaceApi:
+      return respond(placePage(*match.game, match.level, request,
+                               route.page == Page::PlaceApi));
     case Page::Redirect:
       return respond(redirect(request, withinLimit));
     case Page::Post:
@@ -173,8 +189,7 @@ HttpResponse Portal::handle(const HttpRequest& request) {
 }
 
 HttpResponse Portal::health() {
-  int version = 0;
-  StoreStatus status = store_.schemaVersion(&version);
+  StoreStatus status = store_.probe();
   if (!status.ok()) return storeFailed(status, false);
   HttpResponse response;
   response.contentType = "text/plain; charset=utf-8";
@@ -199,14 +214,19 @@ HttpResponse Portal::redirect(const HttpRequest& request, bool withinLimit) {
     }
     if (game) target = "/games/" + encodePathSegment(game->name);
     if (go && isLocalPath(*go)) target = locationText(*go);
-    // Only the links of known games are counted, with bounded values and
-    // within the address's redirect limit (its own, apart from the
-    // posts'), so that made-up links cannot grow the table; the player
-    // is sent on in any case.
-    std::string event = event2 ? *event2 : "";
-    std::string distribution = mark ? *mark : "";
-    if (withinLimit && game && event.size() <= kMaxEventBytes &&
-        distribution.size() <= kMaxMarkBytes) {
+    // Only the links of known games are counted, with bounded values that
+    // are text (read as the post reads its mark) and within the address's
+    // redirect limit (its own, apart from the posts'), so that made-up
+    // links cannot grow the table; the player is sent on in any case.
+    const std::string& given = event2 ? *event2 : "";
+    const std::string& givenMark = mark ? *mark : "";
+    std::string event;
+    std::string distribution;
+    bool counted = withinLimit && game && given.size() <= kMaxEventBytes &&
+                   givenMark.size() <= kMaxMarkBytes &&
+                   windows1252ToCleanUtf8(given, &event) &&
+                   windows1252ToCleanUtf8(givenMark, &distribution);
+    if (counted) {
       StoreStatus stored =
           store_.countRedirect(game->name, distribution, event);
       // A lost count must not keep the player from the leaderboard.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "portal/receiver/board_cache.h"
 #include "portal/receiver/config.h"
 #include "portal/receiver/metrics.h"
 #include "portal/receiver/rate_limiter.h"
@@ -52,7 +53,7 @@ class Portal {
  public:
   using Clock = std::function<int64_t()>;  // milliseconds since 1970, UTC
 
-  Portal(const PortalConfig& config, Store& store, Clock clock);
+  Portal(const PortalConfig& config, ServingStore& store, Clock clock);
 
   // Answers at once, except a post, which is answered from the store's
   // thread once the commit that holds it has been made.
@@ -72,21 +73,29 @@ class Portal {
   HttpResponse gamePage(const GameConfig& game);
   HttpResponse levelPage(const GameConfig& game, uint32_t level,
                          const HttpRequest& request, bool json);
+  HttpResponse placePage(const GameConfig& game, uint32_t level,
+                         const HttpRequest& request, bool json);
   // The address the rate limit counts: the direct peer, or the last
   // address in X-Forwarded-For when the peer is a trusted proxy.
   std::string clientAddress(const HttpRequest& request) const;
 
   const PortalConfig& config_;
-  Store& store_;
+  ServingStore& store_;
   Clock clock_;
   const std::vector<Route> routes_;
   RateLimiter addressLimiter_;
+  RateLimiter pageLimiter_;
   RateLimiter machineLimiter_;
   // The redirect link's own, so that following it costs no post.
   RateLimiter redirectLimiter_;
   // Shared with the answers that a post's commit gives on the store's
   // thread.
   std::shared_ptr<PortalMetrics> metrics_;
+  BoardCache boards_;
 };
+
+// The address of a player's place on a level's board.
+std::string placeLink(const GameConfig& game, uint32_t level,
+                      const std::string& machineId, const std::string& name);
 
 }  // namespace ruvoreviv::portal

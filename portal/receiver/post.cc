@@ -29,6 +29,11 @@ bool isFormType(const std::string& contentType) {
   return type == "application/x-www-form-urlencoded";
 }
 
+std::string uncleanText(const std::string& field) {
+  return "The text of " + field +
+         " holds a NUL or a byte that windows-1252 leaves unassigned.";
+}
+
 const char* outcomeText(InsertOutcome outcome) {
   switch (outcome) {
     case InsertOutcome::New:
@@ -58,6 +63,9 @@ std::string answerPage(const GameConfig& game,
       "<table id=\"results\"><tr><th>Level</th><th>Name</th><th>Points</th>"
       "<th>Result</th></tr>\n";
   std::set<uint32_t> levels;
+  // Each listed player's place on each of its levels, once.
+  std::set<std::pair<uint32_t, std::string>> placed;
+  std::string places;
   for (size_t i = 0; i < entries.size(); ++i) {
     const NewEntry& entry = entries[i];
     levels.insert(entry.level);
@@ -65,6 +73,14 @@ std::string answerPage(const GameConfig& game,
             escapeHtml(entry.name) + "</td><td>" +
             std::to_string(entry.points) + "</td><td>" +
             outcomeText(outcomes[i]) + "</td></tr>\n";
+    if (outcomes[i] != InsertOutcome::Held &&
+        placed.insert({entry.level, entry.name}).second) {
+      places += " <a href=\"" +
+                escapeHtml(placeLink(game, entry.level, entry.machineId,
+                                     entry.name)) +
+                "\">" + escapeHtml(entry.name) + ", " +
+                escapeHtml(game.caption(entry.level)) + "</a>";
+    }
   }
   body += "</table>\n<p>Leaderboards:";
   std::string base = "/games/" + encodePathSegment(game.name) + "/levels/";
@@ -73,6 +89,7 @@ std::string answerPage(const GameConfig& game,
             escapeHtml(game.caption(level)) + "</a>";
   }
   body += "</p>";
+  if (!places.empty()) body += "\n<p id=\"places\">Find my place:" + places + "</p>";
   return htmlPage("Results received", body);
 }
 
@@ -134,6 +151,21 @@ void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
       return respond(refusal(400, "A name is longer than 32 bytes."));
     }
   }
+  // Stored text is valid UTF-8 without NUL (store/store.h).
+  std::string version;
+  std::string distribution;
+  std::vector<std::string> names(document.scores.size());
+  if (!windows1252ToCleanUtf8(document.gameVersion, &version)) {
+    return respond(refusal(400, uncleanText("the game version (GAMEVER)")));
+  }
+  if (!windows1252ToCleanUtf8(mark ? *mark : "", &distribution)) {
+    return respond(refusal(400, uncleanText("the distribution mark (kvp)")));
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!windows1252ToCleanUtf8(document.scores[i].name, &names[i])) {
+      return respond(refusal(400, uncleanText("a name (Name)")));
+    }
+  }
   int retryAfter = 0;
   if (!machineLimiter_.take(document.machineId, now, &retryAfter)) {
     metrics_->rateLimited(RateLimited::Machine);
@@ -144,19 +176,20 @@ void Portal::post(const HttpRequest& request, int64_t now, Respond respond) {
 
   std::vector<NewEntry> entries;
   entries.reserve(document.scores.size());
-  for (const PortalScore& score : document.scores) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const PortalScore& score = document.scores[i];
     NewEntry entry;
     entry.game = game->name;
     entry.machineId = document.machineId;
     entry.level = score.level;
-    entry.name = windows1252ToUtf8(score.name);
+    entry.name = std::move(names[i]);
     entry.points = score.points;
     entry.playTimeMs = score.playTimeMs;
     entry.mouseClickCount = score.mouseClickCount;
     entry.keyboardCount = score.keyboardCount;
     entry.mousePathLength = score.mousePathLength;
-    entry.mark = mark ? windows1252ToUtf8(*mark) : "";
-    entry.gameVersion = windows1252ToUtf8(document.gameVersion);
+    entry.mark = distribution;
+    entry.gameVersion = version;
     entry.receivedAtMs = now;
     entry.heldRule = brokenRule(game->rulesFor(score.level), score);
     entries.push_back(std::move(entry));

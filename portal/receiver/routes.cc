@@ -7,11 +7,16 @@ namespace {
 
 const Route kOwnRoutes[] = {
     {"GET", "/healthz", Page::Health, Limiter::None, false},
-    {"GET", "/games/{game}", Page::Game, Limiter::None, false},
-    {"GET", "/games/{game}/", Page::Game, Limiter::None, false},
-    {"GET", "/games/{game}/levels/{level}", Page::Level, Limiter::None, false},
+    {"GET", "/games/{game}", Page::Game, Limiter::Pages, false},
+    {"GET", "/games/{game}/", Page::Game, Limiter::Pages, false},
+    {"GET", "/games/{game}/levels/{level}", Page::Level, Limiter::Pages,
+     false},
+    {"GET", "/games/{game}/levels/{level}/rank", Page::Place, Limiter::Pages,
+     false},
     {"GET", "/api/v1/games/{game}/levels/{level}/scores", Page::ScoresApi,
-     Limiter::None, true},
+     Limiter::Pages, true},
+    {"GET", "/api/v1/games/{game}/levels/{level}/rank", Page::PlaceApi,
+     Limiter::Pages, true},
 };
 
 std::vector<std::string_view> segments(std::string_view path) {

@@ -16,9 +16,19 @@
 
 namespace ruvoreviv::portal {
 
-enum class Page { Health, Game, Level, ScoresApi, Redirect, Post };
+enum class Page {
+  Health,
+  Game,
+  Level,
+  ScoresApi,
+  Place,
+  PlaceApi,
+  Redirect,
+  Post
+};
 enum class Limiter {
   None,
+  Pages,      // over the limit: 429
   Posts,      // over the limit: 429
   Redirects,  // over the limit: sent on, not counted
 };

@@ -1,5 +1,9 @@
 #include "portal/store/copy_store.h"
 
+#include <algorithm>
+
+#include "portal/store/entry_text.h"
+
 namespace ruvoreviv::portal {
 namespace {
 
@@ -7,18 +11,29 @@ constexpr uint32_t kBatch = 500;
 
 }  // namespace
 
-StoreStatus copyStore(Store& from, Store& to, CopyCounts* counts) {
+StoreStatus copyStore(CopyingStore& from, Store& to, CopyCounts* counts) {
   *counts = {};
   std::vector<StoredEntry> batch;
   for (int64_t after = 0;;) {
     StoreStatus status = from.entriesAfter(after, kBatch, &batch);
     if (!status.ok()) return status;
     if (batch.empty()) break;
+    // A row that cannot be copied stops the copy there, named, with every
+    // row before it copied.
+    StoreStatus unclean = checkEntryTexts(batch);
+    if (!unclean.ok()) {
+      batch.erase(std::find_if(batch.begin(), batch.end(),
+                               [](const StoredEntry& stored) {
+                                 return uncleanField(stored.entry) != nullptr;
+                               }),
+                  batch.end());
+    }
     int64_t added = 0;
     status = to.copyEntries(batch, &added);
     if (!status.ok()) return status;
     counts->entries += static_cast<int64_t>(batch.size());
     counts->added += added;
+    if (!unclean.ok()) return unclean;
     after = batch.back().id;
   }
   std::vector<std::string> machines;

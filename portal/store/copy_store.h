@@ -18,7 +18,8 @@ struct CopyCounts {
 };
 
 // Both stores migrated. Entries go in batches, each its own transaction,
-// so a copy that stops keeps the batches it committed.
-StoreStatus copyStore(Store& from, Store& to, CopyCounts* counts);
+// so a copy that stops keeps the batches it committed. The target's hidden
+// machines are set as a moderator sets them.
+StoreStatus copyStore(CopyingStore& from, Store& to, CopyCounts* counts);
 
 }  // namespace ruvoreviv::portal

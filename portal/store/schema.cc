@@ -8,9 +8,7 @@ const char kSchemaVersionTable[] =
 const std::vector<Migration>& schemaMigrations() {
   // An entry's identity is its unique key: the receiver inserts with ON
   // CONFLICT DO NOTHING, so the database itself keeps each entry once, also
-  // for several receivers on one database. Its columns start with those a
-  // leaderboard selects and ranks by, so that it is the leaderboards'
-  // index too and a commit writes one index fewer. Times are milliseconds since
+  // for several receivers on one database. Times are milliseconds since
   // 1970 in UTC. held_rule is set while a rule holds the entry; hidden is a
   // moderator's word on the entry alone, hidden_machines on a machine's.
   static const std::vector<Migration> migrations = {
@@ -42,6 +40,24 @@ const std::vector<Migration>& schemaMigrations() {
         " event TEXT NOT NULL,"
         " times BIGINT NOT NULL,"
         " PRIMARY KEY (game, mark, event))"}},
+      // The leaderboards, each period from an index of its own in listing
+      // order (its day or week number leading, as store/period.h counts
+      // them), and each player's entries in the same order, which tells
+      // whether an entry is its player's best and finds a player's place.
+      // Only listed entries are indexed: held and hidden ones cost no
+      // board anything.
+      {2,
+       {"CREATE INDEX entries_board ON entries (game, level, points DESC,"
+        " received_at, id) WHERE held_rule IS NULL AND hidden = 0",
+        "CREATE INDEX entries_board_day ON entries (game, level,"
+        " (received_at / 86400000), points DESC, received_at, id)"
+        " WHERE held_rule IS NULL AND hidden = 0",
+        "CREATE INDEX entries_board_week ON entries (game, level,"
+        " ((received_at / 86400000 + 3) / 7), points DESC, received_at, id)"
+        " WHERE held_rule IS NULL AND hidden = 0",
+        "CREATE INDEX entries_player ON entries (game, level, machine_id,"
+        " name, points DESC, received_at, id)"
+        " WHERE held_rule IS NULL AND hidden = 0"}},
   };
   return migrations;
 }

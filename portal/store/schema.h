@@ -11,7 +11,7 @@ namespace ruvoreviv::portal {
 
 // The version this program writes; a database at a lower version is
 // brought forward by the migrations above its version, in order.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // The table that holds the version, one row, created before the first
 // migration: CREATE TABLE IF NOT EXISTS in the common subset.
@@ -29,6 +29,11 @@ const std::vector<Migration>& schemaMigrations();
 // automatically numbered 64-bit primary key.
 struct SqlDialect {
   std::string_view idColumn;  // e.g. "INTEGER PRIMARY KEY"
+  char placeholder;           // of the Nth parameter, before N: '?' or '$'
+  // Ends a subquery that the planner is to run for each row as written,
+  // not join: PostgreSQL would join a board's level against itself and
+  // sort the result.
+  std::string_view subqueryFence;
 };
 
 std::string instantiate(const char* statement, const SqlDialect& dialect);

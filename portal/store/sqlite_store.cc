@@ -8,20 +8,28 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
+#include <variant>
+#include <vector>
 
+#include "portal/store/board_sql.h"
+#include "portal/store/entry_text.h"
 #include "portal/store/group_commit.h"
 #include "portal/store/schema.h"
 
 namespace ruvoreviv::portal {
 namespace {
 
-constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY"};
+constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY", '?', ""};
 // How long a statement waits for another process's write lock (the
 // moderation command's, or a second receiver's) before it gives up.
 constexpr int kBusyTimeoutMs = 5000;
+// Reads at once: pages, places and listings, each on a connection of its
+// own; more wait for one to be free.
+constexpr size_t kReaders = 8;
 // Posts in one commit at most, so that one transaction stays short.
 constexpr size_t kMaxPostsPerCommit = 512;
 
@@ -138,16 +146,69 @@ void bindEntry(Statement* insert, const NewEntry& entry) {
   insert->bindNullIfEmpty(13, entry.heldRule);
 }
 
-// The entries listed on the leaderboards.
-#define LISTED                                                     \
-  "held_rule IS NULL AND hidden = 0 AND machine_id NOT IN (SELECT" \
-  " machine_id FROM hidden_machines)"
+// The read connections: in WAL mode each reads its own snapshot beside the
+// writer's commits and the other readers, so that no read waits for
+// another; a read waits only when every connection is reading.
+class ReaderPool {
+ public:
+  explicit ReaderPool(std::vector<sqlite3*> readers)
+      : idle_(std::move(readers)) {}
+  ~ReaderPool() {
+    for (sqlite3* reader : idle_) sqlite3_close_v2(reader);
+  }
+
+  sqlite3* take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    available_.wait(lock, [&] { return !idle_.empty(); });
+    sqlite3* reader = idle_.back();
+    idle_.pop_back();
+    return reader;
+  }
+  // Every connection, for closing; the pool is empty after it.
+  std::vector<sqlite3*> drain() { return std::move(idle_); }
+  void give(sqlite3* reader) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      idle_.push_back(reader);
+    }
+    available_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::vector<sqlite3*> idle_;
+};
+
+// One read connection of the pool, given back when it goes.
+class Reader {
+ public:
+  explicit Reader(ReaderPool& pool) : pool_(pool), db(pool.take()) {}
+  ~Reader() { pool_.give(db); }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+ private:
+  ReaderPool& pool_;
+
+ public:
+  sqlite3* const db;
+};
+
+void bindAll(Statement* statement, const std::vector<SqlValue>& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::visit([&](const auto& value) { statement->bind(int(i + 1), value); },
+               values[i]);
+  }
+}
 
 class SqliteStore : public Store {
  public:
-  SqliteStore(sqlite3* writer, sqlite3* reader, int servingLock)
+  SqliteStore(sqlite3* writer, sqlite3* probe, std::vector<sqlite3*> readers,
+              int servingLock)
       : writer_(writer),
-        reader_(reader),
+        probe_(probe),
+        readers_(std::move(readers)),
         servingLock_(servingLock),
         // One writer: two committers in turn, each taking every post
         // queued while the other committed.
@@ -157,7 +218,8 @@ class SqliteStore : public Store {
   ~SqliteStore() override {
     commits_.reset();
     insert_.reset();
-    sqlite3_close_v2(reader_);
+    sqlite3_close_v2(probe_);
+    for (sqlite3* reader : readers_.drain()) sqlite3_close_v2(reader);
     sqlite3_close_v2(writer_);
     // Only after SQLite's own descriptors: closing any descriptor of the
     // file drops the process's POSIX locks on it, SQLite's included.
@@ -203,62 +265,92 @@ class SqliteStore : public Store {
     return status;
   }
 
+  StoreStatus probe() override {
+    std::lock_guard<std::mutex> lock(probeMutex_);
+    int version = 0;
+    return readVersion(probe_, &version);
+  }
+
+  StoreStatus changeMark(uint64_t* mark) override {
+    // data_version moves with the commits of every other connection, the
+    // writer's among them; the probe writes nothing.
+    std::lock_guard<std::mutex> lock(probeMutex_);
+    Statement select(probe_, "PRAGMA data_version");
+    if (!select.prepared() || select.step() != SQLITE_ROW) {
+      return failure(probe_, "reading the change mark");
+    }
+    *mark = static_cast<uint64_t>(select.integer(0));
+    return StoreStatus::success();
+  }
+
   StoreStatus schemaVersion(int* version) override {
-    std::lock_guard<std::mutex> lock(readMutex_);
-    return readVersion(reader_, version);
+    Reader reader(readers_);
+    return readVersion(reader.db, version);
   }
 
   void submitEntries(std::vector<NewEntry> entries, InsertDone done) override {
+    StoreStatus clean = checkEntryTexts(entries);
+    if (!clean.ok()) return done(clean, {});
     commits_->submit(std::move(entries), std::move(done));
   }
 
   StoreStatus leaderboard(const LeaderboardQuery& query,
                           std::vector<RankedEntry>* rows) override {
-    rows->clear();
-    std::lock_guard<std::mutex> lock(readMutex_);
-    Statement select(
-        reader_,
-        "SELECT name, points, play_time_ms, received_at FROM ("
-        " SELECT id, name, points, play_time_ms, received_at,"
-        " ROW_NUMBER() OVER (PARTITION BY machine_id, name"
-        " ORDER BY points DESC, received_at, id) AS pick"
-        " FROM entries WHERE game = ?1 AND level = ?2 AND received_at >= ?3"
-        " AND " LISTED
-        ") AS best WHERE pick = 1"
-        " ORDER BY points DESC, received_at, id LIMIT ?4 OFFSET ?5");
-    if (!select.prepared()) return failure(reader_, "reading a leaderboard");
-    select.bind(1, query.game);
-    select.bind(2, query.level);
-    select.bind(3, query.sinceMs);
-    select.bind(4, query.limit);
-    select.bind(5, query.offset);
-    int result;
-    while ((result = select.step()) == SQLITE_ROW) {
-      RankedEntry row;
-      row.rank = query.offset + static_cast<uint32_t>(rows->size()) + 1;
-      row.name = select.text(0);
-      row.points = select.integer(1);
-      row.playTimeMs = static_cast<uint32_t>(select.integer(2));
-      row.receivedAtMs = select.integer(3);
-      rows->push_back(row);
+    Reader reader(readers_);
+    StoreStatus status = readLines(reader.db, pageStatement(query, kSqliteDialect),
+                                   rows, "reading a leaderboard");
+    uint32_t rank = query.afterRank + query.offset;
+    for (RankedEntry& row : *rows) row.rank = ++rank;
+    return status;
+  }
+
+  StoreStatus place(const PlaceQuery& query, Place* place) override {
+    *place = {};
+    const std::string doing = "finding a player's place";
+    Reader reader(readers_);
+    std::vector<RankedEntry> best;
+    StoreStatus status = readLines(
+        reader.db, playerBestStatement(query, kSqliteDialect), &best, doing);
+    if (!status.ok() || best.empty()) return status;
+    BoardKey key = best[0].key();
+    SqlStatement above = playersAboveStatement(query, key, kSqliteDialect);
+    Statement counted(reader.db, above.text.c_str());
+    if (!counted.prepared()) return failure(reader.db, doing);
+    bindAll(&counted, above.values);
+    if (counted.step() != SQLITE_ROW) return failure(reader.db, doing);
+    int64_t playersAbove = counted.integer(0);
+    std::vector<RankedEntry> before;
+    std::vector<RankedEntry> after;
+    status = readLines(reader.db,
+                       nearStatement(query, key, Side::Above, query.around,
+                                     kSqliteDialect),
+                       &before, doing);
+    if (status.ok()) {
+      status = readLines(reader.db,
+                         nearStatement(query, key, Side::Below, query.around,
+                                       kSqliteDialect),
+                         &after, doing);
     }
-    return done(reader_, result, "reading a leaderboard");
+    if (status.ok()) *place = placeOf(best[0], playersAbove, before, after);
+    return status;
   }
 
   StoreStatus levels(const std::string& game,
                      std::vector<uint32_t>* levels) override {
     levels->clear();
-    std::lock_guard<std::mutex> lock(readMutex_);
-    Statement select(reader_,
-                     "SELECT DISTINCT level FROM entries WHERE game = ?1"
-                     " AND " LISTED " ORDER BY level");
-    if (!select.prepared()) return failure(reader_, "reading the levels");
-    select.bind(1, game);
-    int result;
-    while ((result = select.step()) == SQLITE_ROW) {
-      levels->push_back(static_cast<uint32_t>(select.integer(0)));
+    Reader reader(readers_);
+    for (uint32_t level = 0; level < kLevels; ++level) {
+      SqlStatement listed = levelListedStatement(game, level, kSqliteDialect);
+      Statement select(reader.db, listed.text.c_str());
+      if (!select.prepared()) return failure(reader.db, "reading the levels");
+      bindAll(&select, listed.values);
+      int result = select.step();
+      if (result == SQLITE_ROW) levels->push_back(level);
+      if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        return failure(reader.db, "reading the levels");
+      }
     }
-    return done(reader_, result, "reading the levels");
+    return StoreStatus::success();
   }
 
   StoreStatus heldEntries(std::vector<StoredEntry>* entries) override {
@@ -316,6 +408,8 @@ class SqliteStore : public Store {
 
   StoreStatus countRedirect(const std::string& game, const std::string& mark,
                             const std::string& event) override {
+    StoreStatus clean = checkRedirectTexts({{game, mark, event, 1}});
+    if (!clean.ok()) return clean;
     std::lock_guard<std::mutex> lock(writeMutex_);
     Statement upsert(writer_,
                      "INSERT INTO redirects (game, mark, event, times)"
@@ -330,22 +424,24 @@ class SqliteStore : public Store {
 
   StoreStatus redirectCounts(std::vector<RedirectCount>* counts) override {
     counts->clear();
-    std::lock_guard<std::mutex> lock(readMutex_);
-    Statement select(reader_,
+    Reader reader(readers_);
+    Statement select(reader.db,
                      "SELECT game, mark, event, times FROM redirects"
                      " ORDER BY game, mark, event");
-    if (!select.prepared()) return failure(reader_, "reading the redirects");
+    if (!select.prepared()) return failure(reader.db, "reading the redirects");
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
       counts->push_back(
           {select.text(0), select.text(1), select.text(2), select.integer(3)});
     }
-    return done(reader_, result, "reading the redirects");
+    return done(reader.db, result, "reading the redirects");
   }
 
   StoreStatus copyEntries(const std::vector<StoredEntry>& entries,
                           int64_t* added) override {
     *added = 0;
+    StoreStatus clean = checkEntryTexts(entries);
+    if (!clean.ok()) return clean;
     std::lock_guard<std::mutex> lock(writeMutex_);
     StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", "copying entries");
     if (!status.ok()) return status;
@@ -380,20 +476,22 @@ class SqliteStore : public Store {
 
   StoreStatus hiddenMachines(std::vector<std::string>* machineIds) override {
     machineIds->clear();
-    std::lock_guard<std::mutex> lock(readMutex_);
-    Statement select(reader_,
+    Reader reader(readers_);
+    Statement select(reader.db,
                      "SELECT machine_id FROM hidden_machines ORDER BY"
                      " machine_id");
-    if (!select.prepared()) return failure(reader_, "reading hidden machines");
+    if (!select.prepared()) return failure(reader.db, "reading hidden machines");
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
       machineIds->push_back(select.text(0));
     }
-    return done(reader_, result, "reading hidden machines");
+    return done(reader.db, result, "reading hidden machines");
   }
 
   StoreStatus copyRedirectCounts(
       const std::vector<RedirectCount>& counts) override {
+    StoreStatus clean = checkRedirectTexts(counts);
+    if (!clean.ok()) return clean;
     std::lock_guard<std::mutex> lock(writeMutex_);
     StoreStatus status =
         execute(writer_, "BEGIN IMMEDIATE", "copying redirect counts");
@@ -421,15 +519,15 @@ class SqliteStore : public Store {
 
   StoreStatus checkIntegrity(std::string* report) override {
     report->clear();
-    std::lock_guard<std::mutex> lock(readMutex_);
-    Statement check(reader_, "PRAGMA integrity_check");
-    if (!check.prepared()) return failure(reader_, "checking the database");
+    Reader reader(readers_);
+    Statement check(reader.db, "PRAGMA integrity_check");
+    if (!check.prepared()) return failure(reader.db, "checking the database");
     int result;
     while ((result = check.step()) == SQLITE_ROW) {
       if (!report->empty()) report->append("\n");
       report->append(check.text(0));
     }
-    StoreStatus status = done(reader_, result, "checking the database");
+    StoreStatus status = done(reader.db, result, "checking the database");
     if (status.ok() && *report != "ok") {
       return {StoreCode::Failed, "the integrity check found: " + *report};
     }
@@ -441,11 +539,11 @@ class SqliteStore : public Store {
   }
 
   StoreStatus backupTo(const std::string& file) override {
-    std::lock_guard<std::mutex> lock(readMutex_);
+    Reader reader(readers_);
     struct stat target;
     struct stat served;
     if (stat(file.c_str(), &target) == 0 &&
-        stat(sqlite3_db_filename(reader_, "main"), &served) == 0 &&
+        stat(sqlite3_db_filename(reader.db, "main"), &served) == 0 &&
         target.st_dev == served.st_dev && target.st_ino == served.st_ino) {
       return {StoreCode::Failed, "the backup would replace the database itself"};
     }
@@ -462,7 +560,7 @@ class SqliteStore : public Store {
     sqlite3_open_v2(partial.c_str(), &copy,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_backup* backup =
-        copy ? sqlite3_backup_init(copy, "main", reader_, "main") : nullptr;
+        copy ? sqlite3_backup_init(copy, "main", reader.db, "main") : nullptr;
     // Every page in one step: one read transaction, so one snapshot of the
     // log, while the receiver's commits go on beside it.
     int result = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
@@ -554,19 +652,33 @@ class SqliteStore : public Store {
     for (QueuedInsert& batch : inserts) batch.status = status;
   }
 
+  static StoreStatus readLines(sqlite3* db, const SqlStatement& sql,
+                               std::vector<RankedEntry>* lines,
+                               const std::string& doing) {
+    lines->clear();
+    Statement select(db, sql.text.c_str());
+    if (!select.prepared()) return failure(db, doing);
+    bindAll(&select, sql.values);
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+      lines->push_back(readLine(select));
+    }
+    return done(db, result, doing);
+  }
+
   template <typename Binder>
   StoreStatus selectEntries(const std::string& sql, Binder bind,
                             std::vector<StoredEntry>* entries) {
     entries->clear();
-    std::lock_guard<std::mutex> lock(readMutex_);
-    Statement select(reader_, sql.c_str());
-    if (!select.prepared()) return failure(reader_, "reading entries");
+    Reader reader(readers_);
+    Statement select(reader.db, sql.c_str());
+    if (!select.prepared()) return failure(reader.db, "reading entries");
     if constexpr (!std::is_same_v<Binder, std::nullptr_t>) bind(select);
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
       entries->push_back(readEntry(select));
     }
-    return done(reader_, result, "reading entries");
+    return done(reader.db, result, "reading entries");
   }
 
   StoreStatus updateOne(const char* sql, int64_t id, int64_t value,
@@ -584,15 +696,14 @@ class SqliteStore : public Store {
   }
 
   sqlite3* writer_;
-  sqlite3* reader_;
+  sqlite3* probe_;  // the health check's own, so that it waits for no read
+  ReaderPool readers_;
   int servingLock_;  // the file, locked while it is served; or -1
   std::unique_ptr<Statement> insert_;  // on writer_
   std::mutex writeMutex_;              // the writer connection and insert_
-  std::mutex readMutex_;               // the reader connection
+  std::mutex probeMutex_;              // the probe connection
   std::unique_ptr<GroupCommit> commits_;
 };
-
-#undef LISTED
 
 sqlite3* openConnection(const std::string& path, std::string* error) {
   sqlite3* db = nullptr;
@@ -659,14 +770,20 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path,
                                        std::string* error, bool serving) {
   int servingLock;
   if (!createOwnerOnly(path, serving, &servingLock, error)) return nullptr;
-  sqlite3* writer = openConnection(path, error);
-  sqlite3* reader = writer ? openConnection(path, error) : nullptr;
-  if (!reader) {
-    sqlite3_close_v2(writer);
-    if (servingLock >= 0) close(servingLock);
-    return nullptr;
+  // The writer, the probe, then the readers.
+  std::vector<sqlite3*> opened;
+  while (opened.size() < 2 + kReaders) {
+    sqlite3* db = openConnection(path, error);
+    if (!db) {
+      for (sqlite3* open : opened) sqlite3_close_v2(open);
+      if (servingLock >= 0) close(servingLock);
+      return nullptr;
+    }
+    opened.push_back(db);
   }
-  return std::make_unique<SqliteStore>(writer, reader, servingLock);
+  return std::make_unique<SqliteStore>(
+      opened[0], opened[1],
+      std::vector<sqlite3*>(opened.begin() + 2, opened.end()), servingLock);
 }
 
 }  // namespace ruvoreviv::portal

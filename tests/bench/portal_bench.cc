@@ -54,11 +54,14 @@
 #include "portal/store/postgresql_store.h"
 #include "portal/store/sqlite_store.h"
 #include "native/portal/raw_http.h"
+#include "portal_bench_support.h"
 
 namespace {
 
 using namespace ruvoreviv::portal;
 using Clock = std::chrono::steady_clock;
+using bench::executeOn;
+using bench::percentile;
 
 constexpr char kSigningString[] = "bEnCh-S1gn";
 constexpr char kTarget[] =
@@ -321,13 +324,6 @@ void round(Side& side, const Options& options, const Placement& placement,
   figures.failures += failures;
 }
 
-double percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  size_t at = static_cast<size_t>(fraction * (values.size() - 1));
-  std::nth_element(values.begin(), values.begin() + at, values.end());
-  return values[at];
-}
-
 void report(const Side& side, const Figures& floor) {
   const Figures& f = side.figures;
   double slowest =
@@ -351,24 +347,6 @@ struct PostgresqlRun {
   std::vector<std::unique_ptr<Store>> stores;
   std::vector<std::unique_ptr<Portal>> portals;
 };
-
-void ignoreNotice(void*, const char*) {}
-
-bool executeOn(const std::string& uri, const std::string& sql) {
-  PGconn* connection = PQconnectdb(uri.c_str());
-  bool done = PQstatus(connection) == CONNECTION_OK;
-  if (done) {
-    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
-    PGresult* result = PQexec(connection, sql.c_str());
-    done = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!done) fprintf(stderr, "%s", PQresultErrorMessage(result));
-    PQclear(result);
-  } else {
-    fprintf(stderr, "%s", PQerrorMessage(connection));
-  }
-  PQfinish(connection);
-  return done;
-}
 
 // Each receiver's store opened on its own cores, so that its committers
 // run there.

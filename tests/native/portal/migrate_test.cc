@@ -31,8 +31,11 @@ std::vector<std::string> contents(Store& store) {
   EXPECT_TRUE(store.levels("puzzle_demo", &levels).ok());
   for (uint32_t level : levels) {
     std::vector<RankedEntry> rows;
-    EXPECT_TRUE(
-        store.leaderboard({"puzzle_demo", level, 0, 100, 0}, &rows).ok());
+    LeaderboardQuery query;
+    query.game = "puzzle_demo";
+    query.level = level;
+    query.limit = 100;
+    EXPECT_TRUE(store.leaderboard(query, &rows).ok());
     for (const RankedEntry& row : rows) {
       lines.push_back("level " + std::to_string(level) + " rank " +
                       std::to_string(row.rank) + " " + row.name + "=" +

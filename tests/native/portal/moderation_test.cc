@@ -207,10 +207,8 @@ TEST(Moderation, TheRedirectLinkIsCountedAndNeverLeadsOffThePortal) {
   ASSERT_TRUE(empty);
 
   portal.stop(SIGTERM);
-  std::string error;
-  std::unique_ptr<Store> store =
-      openStore("sqlite:" + folder.file("ruvoreviv-portal.db"), &error);
-  ASSERT_TRUE(store) << error;
+  std::unique_ptr<Store> store = receiverStore(folder);
+  ASSERT_TRUE(store);
   std::vector<RedirectCount> counts;
   ASSERT_TRUE(store->redirectCounts(&counts).ok());
   ASSERT_EQ(2u, counts.size());

@@ -40,14 +40,6 @@ std::string tableOf(unsigned n) {
       machine(n)));
 }
 
-std::unique_ptr<Store> openFolderStore(const TempFolder& folder) {
-  std::string error;
-  std::unique_ptr<Store> store =
-      openStore("sqlite:" + folder.file("ruvoreviv-portal.db"), &error);
-  EXPECT_TRUE(store) << error;
-  return store;
-}
-
 // The stored entries by machine.
 std::map<std::string, int> entriesPerMachine(Store& store) {
   std::map<std::string, int> counts;
@@ -89,7 +81,7 @@ TEST(Operation, SigtermAnswersTheRequestInFlightAndClosesTheDatabase) {
   EXPECT_NE(std::string::npos, portal.log().find("ruvoreviv-portal: stopped"));
   // A cleanly closed SQLite database leaves no write-ahead log behind.
   EXPECT_FALSE(std::filesystem::exists(folder.file("ruvoreviv-portal.db-wal")));
-  std::unique_ptr<Store> store = openFolderStore(folder);
+  std::unique_ptr<Store> store = receiverStore(folder);
   ASSERT_TRUE(store);
   EXPECT_EQ(3, entriesPerMachine(*store)[machine(1)]);
 }
@@ -141,7 +133,7 @@ TEST(Operation, APostWaitingForItsCommitHoldsNoThread) {
     close(socket);
   }
   portal.stop(SIGTERM);
-  std::unique_ptr<Store> store = openFolderStore(folder);
+  std::unique_ptr<Store> store = receiverStore(folder);
   ASSERT_TRUE(store);
   std::map<std::string, int> stored = entriesPerMachine(*store);
   EXPECT_EQ(3, stored[machine(1)]);
@@ -302,7 +294,7 @@ TEST(Operation, SigkillUnderLoadLosesNoAcknowledgedPost) {
 
   portal.start();
   portal.stop(SIGTERM);
-  std::unique_ptr<Store> store = openFolderStore(folder);
+  std::unique_ptr<Store> store = receiverStore(folder);
   ASSERT_TRUE(store);
   std::string report;
   StoreStatus integrity = store->checkIntegrity(&report);

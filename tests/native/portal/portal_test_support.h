@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "portal/payload_check.h"
+#include "portal/store/open_store.h"
 #include "support/files.h"
 
 namespace ruvoreviv::portal::testing {
@@ -46,6 +47,17 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The SQLite store that a receiver of baseConfig() keeps in folder, opened
+// beside it or after it stopped; nullptr, with the reason shown, when it
+// cannot be opened.
+inline std::unique_ptr<Store> receiverStore(const TempFolder& folder) {
+  std::string error;
+  std::unique_ptr<Store> store =
+      openStore("sqlite:" + folder.file("ruvoreviv-portal.db"), &error);
+  EXPECT_TRUE(store) << error;
+  return store;
+}
 
 // One Score element's values; name is windows-1252.
 struct Score {
@@ -143,7 +155,8 @@ inline nlohmann::json baseConfig() {
   return {{"listen", "127.0.0.1:0"},
           {"rateLimit",
            {{"perAddress", {{"perMinute", 0}, {"burst", 1}}},
-            {"perMachine", {{"perMinute", 0}, {"burst", 1}}}}},
+            {"perMachine", {{"perMinute", 0}, {"burst", 1}}},
+            {"pagesPerAddress", {{"perMinute", 0}, {"burst", 1}}}}},
           {"games",
            {{{"name", "puzzle_demo"},
              {"signingString", kSigningString},
@@ -188,7 +201,8 @@ inline double metricsSample(int metricsPort, const std::string& sample) {
   if (!page) return -1;
   std::string line = "\n" + sample + " ";
   size_t at = page->body.find(line);
-  return at == std::string::npos ? -1 : atof(page->body.c_str() + at + line.size());
+  return at == std::string::npos ? -1
+                                 : atof(page->body.c_str() + at + line.size());
 }
 
 // The program, started on a configuration written into folder, and

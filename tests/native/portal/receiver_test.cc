@@ -35,11 +35,8 @@ nlohmann::json scores(httplib::Client& client, const std::string& query) {
 
 // What the stopped program left in its database.
 std::vector<StoredEntry> storedEntries(const TempFolder& folder) {
-  std::string error;
-  std::unique_ptr<Store> store =
-      openStore("sqlite:" + folder.file("ruvoreviv-portal.db"), &error);
+  std::unique_ptr<Store> store = receiverStore(folder);
   std::vector<StoredEntry> entries;
-  EXPECT_TRUE(store) << error;
   if (store) {
     EXPECT_TRUE(store->entriesAfter(0, 1000, &entries).ok());
   }
@@ -207,6 +204,23 @@ TEST(Receiver, TheApiRefusesUnknownGamesLevelsAndParameters) {
       {"/api/v1/games/no_such_game/levels/0/scores", 404},
       {"/api/v1/games/puzzle_demo/levels/0", 404},
       {"/api/v1/games/puzzle_demo/levels/0/scores?limit=100&offset=5", 200},
+      {"/api/v1/games/puzzle_demo/levels/0/scores?offset=1000", 200},
+      {"/api/v1/games/puzzle_demo/levels/0/scores?offset=1001", 400},
+      {"/api/v1/games/puzzle_demo/levels/0/scores?after=x", 400},
+      {"/api/v1/games/puzzle_demo/levels/0/scores?after=" +
+           std::string(43, 'A'),
+       400},  // rank 0: no page's
+      {"/api/v1/games/puzzle_demo/levels/0/rank?name=Anna", 400},
+      {"/api/v1/games/puzzle_demo/levels/0/rank?machine=12&name=Anna", 400},
+      {"/api/v1/games/puzzle_demo/levels/0/rank?machine=" +
+           std::string(kMachine) + "&name=%FF",
+       400},
+      {"/api/v1/games/puzzle_demo/levels/0/rank?machine=" +
+           std::string(kMachine) + "&name=Anna&around=51",
+       400},
+      {"/api/v1/games/puzzle_demo/levels/0/rank?machine=" +
+           std::string(kMachine) + "&name=Anna",
+       404},  // no such player yet
   };
   for (const auto& [target, status] : cases) {
     auto result = client.Get(target.c_str());

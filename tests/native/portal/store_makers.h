@@ -3,6 +3,8 @@
 // not running) says why instead.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "portal/store/store.h"
+#include "portal_test_support.h"
 
 namespace ruvoreviv::portal::testing {
 
@@ -28,6 +31,21 @@ struct StoreMaker {
 // Every implementation; a new one adds its maker to the list in
 // store_makers.cc.
 std::vector<StoreMaker> storeMakers();
+
+// A fixture of every store: store_ made fresh for each test, or the test
+// skipped when its server is absent.
+class EveryStoreTest : public ::testing::TestWithParam<StoreMaker> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    store_ = GetParam().make(folder_.path(), &why);
+    if (!store_ && GetParam().mayBeAbsent) GTEST_SKIP() << why;
+    ASSERT_TRUE(store_) << why;
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<Store> store_;
+};
 
 // Test names and messages show the store by its name.
 inline void PrintTo(const StoreMaker& maker, std::ostream* out) {

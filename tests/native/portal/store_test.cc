@@ -35,15 +35,8 @@ NewEntry entry(const std::string& name, int64_t points, int64_t receivedAtMs,
 
 const std::string kOtherMachine = "FFEEDDCCBBAA99887766554433221100";
 
-class StoreTest : public ::testing::TestWithParam<StoreMaker> {
+class StoreTest : public EveryStoreTest {
  protected:
-  void SetUp() override {
-    std::string why;
-    store_ = GetParam().make(folder_.path(), &why);
-    if (!store_ && GetParam().mayBeAbsent) GTEST_SKIP() << why;
-    ASSERT_TRUE(store_) << why;
-  }
-
   std::vector<InsertOutcome> insert(const std::vector<NewEntry>& entries) {
     std::vector<InsertOutcome> outcomes;
     StoreStatus status = store_->insertEntries(entries, &outcomes);
@@ -51,12 +44,20 @@ class StoreTest : public ::testing::TestWithParam<StoreMaker> {
     return outcomes;
   }
 
-  // "name:points" of each row, in rank order.
-  std::vector<std::string> board(uint32_t level = 0, int64_t since = 0,
-                                 uint32_t limit = 10, uint32_t offset = 0) {
+  // "rank name:points" of each row, in rank order.
+  std::vector<std::string> board(uint32_t level = 0, uint32_t limit = 10,
+                                 uint32_t offset = 0) {
+    LeaderboardQuery query;
+    query.game = "puzzle_demo";
+    query.level = level;
+    query.limit = limit;
+    query.offset = offset;
+    return lines(query);
+  }
+
+  std::vector<std::string> lines(const LeaderboardQuery& query) {
     std::vector<RankedEntry> rows;
-    StoreStatus status = store_->leaderboard(
-        {"puzzle_demo", level, since, limit, offset}, &rows);
+    StoreStatus status = store_->leaderboard(query, &rows);
     EXPECT_TRUE(status.ok()) << status.message;
     std::vector<std::string> lines;
     for (const RankedEntry& row : rows) {
@@ -65,9 +66,6 @@ class StoreTest : public ::testing::TestWithParam<StoreMaker> {
     }
     return lines;
   }
-
-  TempFolder folder_;
-  std::unique_ptr<Store> store_;
 };
 
 using Outcomes = std::vector<InsertOutcome>;
@@ -146,11 +144,8 @@ TEST_P(StoreTest, RanksEachPlayersBestEntry) {
                                       "4 Anna:70"}),
             board());
   EXPECT_EQ((std::vector<std::string>{"2 Anna:80", "3 Clara:80"}),
-            board(0, 0, 2, 1));
+            board(0, 2, 1));
   EXPECT_EQ(std::vector<std::string>{"1 Dora:99"}, board(1));
-  // Only what was received since then: Anna's best of those is 80.
-  EXPECT_EQ((std::vector<std::string>{"1 Anna:80", "2 Clara:80"}),
-            board(0, 20));
   std::vector<uint32_t> levels;
   ASSERT_TRUE(store_->levels("puzzle_demo", &levels).ok());
   EXPECT_EQ((std::vector<uint32_t>{0, 1}), levels);
