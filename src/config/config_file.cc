@@ -6,17 +6,30 @@
 
 namespace ruvoreviv {
 
-bool readConfigFile(Files& files, const char* path, OwnedBytes& out) {
+PlatformResult readConfigFile(Files& files, const char* path, OwnedBytes& out,
+                              ConfigPart* failed) {
   char companionPath[kPathSize];
   OwnedBytes companion;
-  bool accepted = joinPath(companionPath, kPathSize, path, '.', "crc") &&
-                  readWholeFile(files, path, kLargestConfigFile, out).ok &&
-                  readWholeFile(files, companionPath, 4, companion).ok &&
-                  companion.length == 4 &&
-                  rotXorChecksum(out.bytes, out.length) ==
-                      loadLittleEndian(companion.bytes);
-  if (!accepted) clearBytes(out);
-  return accepted;
+  ConfigPart part = ConfigPart::Companion;
+  PlatformResult read = kRefused;
+  if (joinPath(companionPath, kPathSize, path, '.', "crc")) {
+    part = ConfigPart::File;
+    read = readWholeFile(files, path, kLargestConfigFile, out);
+  }
+  if (read.ok) {
+    part = ConfigPart::Companion;
+    read = readWholeFile(files, companionPath, 4, companion);
+  }
+  if (read.ok && (companion.length != 4 ||
+                  rotXorChecksum(out.bytes, out.length) !=
+                      loadLittleEndian(companion.bytes))) {
+    read = kRefused;
+  }
+  if (!read.ok) {
+    clearBytes(out);
+    if (failed != nullptr) *failed = part;
+  }
+  return read;
 }
 
 }  // namespace ruvoreviv
