@@ -13,9 +13,9 @@ PlatformResult writeAndOpenPage(Platform& platform,
                                 uint32_t rowCount, ReportContext& context) {
   char path[kPathSize];
   char address[kPathSize];
-  PlatformResult step =
-      buildAppPath(libraryDirectory, kPathSeparator, context);
-  if (step.ok) step = buildPageLocation(*platform.host, path, address);
+  PlatformResult step = buildAppPath(libraryDirectory, kPathSeparator, context);
+  if (!step.ok) return step;
+  step = buildPageLocation(*platform.host, path, address);
   if (!step.ok) return step;
   Files& files = *platform.files;
   FileHandle file;

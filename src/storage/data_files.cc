@@ -83,19 +83,17 @@ PlatformResult readThroughSlots(CheckedFileReader& reader,
     for (uint32_t first = 0; first < entries; first += kSlotsPerPiece) {
       uint32_t piece = smaller(entries - first, kSlotsPerPiece);
       uint64_t slot = static_cast<uint64_t>(level) * stored.entries + first;
-      PlatformResult read =
-          slotsFit(slot + piece, reader.length())
-              ? reader.readAt(static_cast<uint32_t>(slotOffset(slot)), slots,
-                              piece * kSlotSize)
-              : kRefused;
-      for (uint32_t k = 0; read.ok && k < piece; ++k) {
-        uint32_t offset = loadLittleEndian(slots + kSlotSize * k);
-        read = recordFits(offset, reader.length())
-                   ? reader.readAt(offset, &row(table, level)[first + k],
-                                   kRecordSize)
-                   : kRefused;
-      }
+      if (!slotsFit(slot + piece, reader.length())) return kRefused;
+      PlatformResult read = reader.readAt(
+          static_cast<uint32_t>(slotOffset(slot)), slots, piece * kSlotSize);
       if (!read.ok) return read;
+      for (uint32_t k = 0; k < piece; ++k) {
+        uint32_t offset = loadLittleEndian(slots + kSlotSize * k);
+        if (!recordFits(offset, reader.length())) return kRefused;
+        read = reader.readAt(offset, &row(table, level)[first + k],
+                             kRecordSize);
+        if (!read.ok) return read;
+      }
     }
   }
   return kSucceeded;
@@ -120,17 +118,32 @@ PlatformResult readTable(CheckedFileReader& reader, ScoreTable& table,
   if (written && stored.levels < table.levelCount) {
     clearAll(table, defaultName, tick);
   }
-  if (written) read = readWrittenSlots(reader, count, &written);
-  if (read.ok && written) {
-    read = readWrittenRecords(reader, table, stored.levels);
+  if (written) {
+    read = readWrittenSlots(reader, count, &written);
+    if (!read.ok) return read;
   }
-  if (read.ok) read = reader.verify();
-  if (read.ok && !written && hasGrid) {
+  if (written) {
+    read = readWrittenRecords(reader, table, stored.levels);
+    if (!read.ok) return read;
+  }
+  read = reader.verify();
+  if (!read.ok) return read;
+  if (!written && hasGrid) {
     clearAll(table, defaultName, tick);
     read = readThroughSlots(reader, stored, table);
+    if (!read.ok) return read;
   }
-  if (read.ok) memcpy(table.lastName, stored.lastName, kNameSize);
-  return read;
+  memcpy(table.lastName, stored.lastName, kNameSize);
+  return kSucceeded;
+}
+
+PlatformResult openAndReadTable(CheckedFileReader& reader,
+                                const char* directory, const char* name,
+                                Lookup lookup, ScoreTable& table,
+                                const char* defaultName, uint32_t tick) {
+  PlatformResult read = reader.open(directory, name, kTableMagic, lookup);
+  if (!read.ok) return read;
+  return readTable(reader, table, defaultName, tick);
 }
 
 }  // namespace
@@ -168,8 +181,8 @@ PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
                          const char* name, const char* defaultName,
                          uint32_t tick, Lookup lookup) {
   CheckedFileReader reader(files);
-  PlatformResult read = reader.open(directory, name, kTableMagic, lookup);
-  if (read.ok) read = readTable(reader, table, defaultName, tick);
+  PlatformResult read = openAndReadTable(reader, directory, name, lookup,
+                                         table, defaultName, tick);
   if (!read.ok && table.grid != nullptr) clearAll(table, defaultName, tick);
   return read;
 }
@@ -189,8 +202,10 @@ PlatformResult readGameFile(Files& files, const char* directory,
   ScoreRecord stored;
   // A file too short for the record is refused by next() before any read.
   PlatformResult read = reader.open(directory, name, kGameMagic, lookup);
-  if (read.ok) read = reader.next(&stored, kRecordSize);
-  if (read.ok) read = reader.verify();
+  if (!read.ok) return read;
+  read = reader.next(&stored, kRecordSize);
+  if (!read.ok) return read;
+  read = reader.verify();
   if (read.ok) record = stored;
   return read;
 }
