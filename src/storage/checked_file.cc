@@ -21,9 +21,8 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-PlatformResult CheckedFileReader::open(const char* directory,
-                                      const char* name, const char magic[4],
-                                      Lookup lookup) {
+PlatformResult CheckedFileReader::open(const char* directory, const char* name,
+                                       const char magic[4], Lookup lookup) {
   length_ = position_ = checksum_ = stored_ = 0;
   windowLength_ = 0;
   char path[kPathSize];

@@ -60,8 +60,8 @@ PlatformResult readWrittenSlots(CheckedFileReader& reader, uint64_t count,
 
 // Reads the file's entries straight into the first rows of the grid, in
 // order, as the file holds them, a piece at a time.
-PlatformResult readWrittenRecords(CheckedFileReader& reader,
-                                  ScoreTable& table, uint32_t levels) {
+PlatformResult readWrittenRecords(CheckedFileReader& reader, ScoreTable& table,
+                                  uint32_t levels) {
   uint32_t count = levels * table.entriesPerLevel;
   for (uint32_t first = 0; first < count; first += kRecordsPerPiece) {
     uint32_t piece = smaller(count - first, kRecordsPerPiece);
@@ -90,8 +90,8 @@ PlatformResult readThroughSlots(CheckedFileReader& reader,
       for (uint32_t k = 0; k < piece; ++k) {
         uint32_t offset = loadLittleEndian(slots + kSlotSize * k);
         if (!recordFits(offset, reader.length())) return kRefused;
-        read = reader.readAt(offset, &row(table, level)[first + k],
-                             kRecordSize);
+        read =
+            reader.readAt(offset, &row(table, level)[first + k], kRecordSize);
         if (!read.ok) return read;
       }
     }
@@ -181,8 +181,8 @@ PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
                          const char* name, const char* defaultName,
                          uint32_t tick, Lookup lookup) {
   CheckedFileReader reader(files);
-  PlatformResult read = openAndReadTable(reader, directory, name, lookup,
-                                         table, defaultName, tick);
+  PlatformResult read = openAndReadTable(reader, directory, name, lookup, table,
+                                         defaultName, tick);
   if (!read.ok && table.grid != nullptr) clearAll(table, defaultName, tick);
   return read;
 }

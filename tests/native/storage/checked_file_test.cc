@@ -268,17 +268,12 @@ TEST(CheckedFile, AGameReadFailsAsItsFailedStep) {
     uint32_t failedCall;  // 0: none
     FailureKind kind;
     PlatformCall call;
-    std::vector<PlatformCall> calls;
+    uint32_t reads;  // after the open
   } cases[] = {
-      {"open", &valid, 1, FailureKind::Call, PlatformCall::OpenForReading,
-       {PlatformCall::OpenForReading}},
-      {"header", &valid, 2, FailureKind::Call, PlatformCall::ReadFile,
-       {PlatformCall::OpenForReading, PlatformCall::ReadFile}},
-      {"record", &valid, 3, FailureKind::Call, PlatformCall::ReadFile,
-       {PlatformCall::OpenForReading, PlatformCall::ReadFile,
-        PlatformCall::ReadFile}},
-      {"too short", &shortFile, 0, FailureKind::Refused, PlatformCall::None,
-       {PlatformCall::OpenForReading, PlatformCall::ReadFile}},
+      {"open", &valid, 1, FailureKind::Call, PlatformCall::OpenForReading, 0},
+      {"header", &valid, 2, FailureKind::Call, PlatformCall::ReadFile, 1},
+      {"record", &valid, 3, FailureKind::Call, PlatformCall::ReadFile, 2},
+      {"too short", &shortFile, 0, FailureKind::Refused, PlatformCall::None, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,7 +287,9 @@ TEST(CheckedFile, AGameReadFailsAsItsFailedStep) {
     EXPECT_EQ(read.kind, c.kind) << failureText(read);
     EXPECT_EQ(read.call, c.call);
     EXPECT_EQ(read.code, c.failedCall != 0 ? 77u : 0u);
-    EXPECT_EQ(fake.fileCalls(), c.calls);
+    std::vector<PlatformCall> calls{PlatformCall::OpenForReading};
+    calls.resize(1 + c.reads, PlatformCall::ReadFile);
+    EXPECT_EQ(fake.fileCalls(), calls);
     EXPECT_EQ(recordBytes(record), recordBytes(patternRecord(999)));
   }
 }

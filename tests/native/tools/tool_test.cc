@@ -565,8 +565,8 @@ TEST_F(ToolTest, CheckNamesTheFileTheLibraryRefuses) {
   const Case cases[] = {
       // With ".crc" the companion's path no longer fits a path buffer.
       {"a companion path too long", kPathSize - 4, "GName = demo\r\n", true},
-      {"a file beyond the largest", 0,
-       std::string(kLargestConfigFile + 1, ';'), false},
+      {"a file beyond the largest", 0, std::string(kLargestConfigFile + 1, ';'),
+       false},
   };
   for (const Case& c : cases) {
     TempDirectory folder;
@@ -578,8 +578,9 @@ TEST_F(ToolTest, CheckNamesTheFileTheLibraryRefuses) {
     writeFile(ini, c.text);
     // By hand: the tool's own writer refuses the longer path too.
     uint8_t word[4];
-    storeLittleEndian(word, rotXorChecksum(c.text.data(),
-                                           static_cast<uint32_t>(c.text.size())));
+    storeLittleEndian(
+        word,
+        rotXorChecksum(c.text.data(), static_cast<uint32_t>(c.text.size())));
     writeFile(ini + ".crc", std::string(reinterpret_cast<char*>(word), 4));
     ToolRun run = tool({"sign-config", "--check", ini});
     EXPECT_EQ(1, run.status) << c.what;
