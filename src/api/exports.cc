@@ -55,11 +55,16 @@ void KVVOvoraInit(uint32_t entriesPerLevel, uint32_t levelCount,
            .ok) {
     setLastUserName(state.table, *system.host);
   }
+  // A hook that cannot be had (Linux has none) leaves its handle 0, to be
+  // tried again by the next KVVOvoraInit; meanwhile the game may report its
+  // input through the exports.
   if (state.keyboardHook == 0) {
-    state.keyboardHook = system.input->watchKeyboard(keyboardProcedure);
+    static_cast<void>(
+        system.input->watchKeyboard(keyboardProcedure, &state.keyboardHook));
   }
   if (state.mouseHook == 0) {
-    state.mouseHook = system.input->watchMouse(mouseProcedure);
+    static_cast<void>(
+        system.input->watchMouse(mouseProcedure, &state.mouseHook));
   }
   state.game.lastCursorPos = system.input->cursorPosition();
   state.game.tickBase = system.host->tickCount();

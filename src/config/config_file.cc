@@ -5,18 +5,40 @@
 #include "common/text_field.h"
 
 namespace ruvoreviv {
+namespace {
 
-bool readConfigFile(Files& files, const char* path, OwnedBytes& out) {
+// The reads and checks of readConfigFile, which *part follows, and which
+// leave out holding whatever they read.
+PlatformResult readPair(Files& files, const char* path, OwnedBytes& out,
+                        ConfigPart* part) {
   char companionPath[kPathSize];
+  *part = ConfigPart::Companion;
+  if (!joinPath(companionPath, kPathSize, path, '.', "crc")) return kRefused;
+  *part = ConfigPart::File;
+  PlatformResult read = readWholeFile(files, path, kLargestConfigFile, out);
+  if (!read.ok) return read;
+  *part = ConfigPart::Companion;
   OwnedBytes companion;
-  bool accepted = joinPath(companionPath, kPathSize, path, '.', "crc") &&
-                  readWholeFile(files, path, kLargestConfigFile, out).ok &&
-                  readWholeFile(files, companionPath, 4, companion).ok &&
-                  companion.length == 4 &&
-                  rotXorChecksum(out.bytes, out.length) ==
-                      loadLittleEndian(companion.bytes);
-  if (!accepted) clearBytes(out);
-  return accepted;
+  read = readWholeFile(files, companionPath, 4, companion);
+  if (!read.ok) return read;
+  if (companion.length != 4 || rotXorChecksum(out.bytes, out.length) !=
+                                   loadLittleEndian(companion.bytes)) {
+    return kRefused;
+  }
+  return kSucceeded;
+}
+
+}  // namespace
+
+PlatformResult readConfigFile(Files& files, const char* path, OwnedBytes& out,
+                              ConfigPart* failed) {
+  ConfigPart part;
+  PlatformResult read = readPair(files, path, out, &part);
+  if (!read.ok) {
+    clearBytes(out);
+    if (failed != nullptr) *failed = part;
+  }
+  return read;
 }
 
 }  // namespace ruvoreviv

@@ -13,8 +13,14 @@ namespace ruvoreviv {
 // memory.
 constexpr uint32_t kLargestConfigFile = 16u << 20;
 
-// On true, out holds the candidate's bytes; on false it is empty. A
-// candidate whose companion path does not fit a path buffer is refused.
-bool readConfigFile(Files& files, const char* path, OwnedBytes& out);
+// Which file of the pair a failure is about.
+enum class ConfigPart : uint8_t { File, Companion };
+
+// On success, out holds the candidate's bytes; on failure it is empty, and
+// *failed, where one is given, says which of the pair the failure is
+// about. The companion is read only after the file, and a candidate whose
+// companion path does not fit a path buffer is refused before either.
+PlatformResult readConfigFile(Files& files, const char* path, OwnedBytes& out,
+                              ConfigPart* failed = nullptr);
 
 }  // namespace ruvoreviv

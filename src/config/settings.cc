@@ -82,18 +82,18 @@ PlatformResult loadSettings(Platform& platform, const char* libraryDirectory,
   Files& files = *platform.files;
   OwnedBytes file;
   char libraryCandidate[kPathSize];
-  bool accepted = readConfigFile(files, kConfigName, file);
+  PlatformResult accepted = readConfigFile(files, kConfigName, file);
   // An unknown library directory (empty) is no directory: joined with the
   // name it would look at the root.
   const bool known = libraryDirectory != nullptr && libraryDirectory[0] != '\0';
-  if (!accepted && known &&
+  if (!accepted.ok && known &&
       joinPath(libraryCandidate, kPathSize, libraryDirectory, kPathSeparator,
                kConfigName)) {
     accepted = readConfigFile(files, libraryCandidate, file);
   }
-  if (!accepted) {
+  if (!accepted.ok) {
     platform.host->showErrorBox(kMissingConfigText, kErrorBoxTitle);
-    return kRefused;
+    return accepted;
   }
 
   memset(&settings, 0, sizeof settings);

@@ -10,9 +10,6 @@
 #include "pages/template_check.h"
 #include "pages/template_expander.h"
 
-// A page that cannot be written or handed to the shell ends its request as
-// without a page, and unnoticed: the player has nothing to act on, so the
-// requests drop writeAndOpenPage's failure.
 namespace ruvoreviv {
 namespace {
 
@@ -38,6 +35,8 @@ void lookRequest(Platform& platform, const char* libraryDirectory) {
     showBrokenResources(platform);
     return;
   }
+  // A page that cannot be made ends the request unnoticed: the player
+  // has nothing to act on.
   static_cast<void>(writeAndOpenPage(platform, libraryDirectory, page.bytes,
                                      page.size, plainPlaceholders,
                                      kPlainPlaceholderCount, context));
@@ -58,6 +57,7 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
       showBrokenResources(platform);
       return;
     }
+    // Unnoticed, as the look request's page.
     static_cast<void>(writeAndOpenPage(platform, libraryDirectory, page.bytes,
                                        page.size, plainPlaceholders,
                                        kPlainPlaceholderCount, context));
@@ -78,6 +78,7 @@ void sendRequest(Platform& platform, const char* libraryDirectory,
     // Without its payload the page could only post an empty form.
     if (!buildSignedPayload(xml.data, xml.length, context)) return;
   }
+  // Unnoticed, as the look request's page.
   static_cast<void>(writeAndOpenPage(platform, libraryDirectory, page.bytes,
                                      page.size, htmlSendPlaceholders,
                                      kHtmlSendPlaceholderCount, context));

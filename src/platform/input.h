@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "common/point.h"
+#include "platform/result.h"
 
 namespace ruvoreviv {
 
@@ -27,9 +28,12 @@ class Input {
   // The pointer's position in screen coordinates.
   virtual Point cursorPosition() = 0;
   // Hooks on the calling thread that call procedure for its events, until
-  // removed; 0 when that fails.
-  virtual HookHandle watchMouse(MouseEventProcedure procedure) = 0;
-  virtual HookHandle watchKeyboard(KeyEventProcedure procedure) = 0;
+  // removed by the handle set in *hook (never 0), which is set only on
+  // success.
+  virtual PlatformResult watchMouse(MouseEventProcedure procedure,
+                                    HookHandle* hook) = 0;
+  virtual PlatformResult watchKeyboard(KeyEventProcedure procedure,
+                                       HookHandle* hook) = 0;
   virtual void removeHook(HookHandle hook) = 0;
 
  protected:
@@ -39,8 +43,10 @@ class Input {
 class SystemInput final : public Input {
  public:
   Point cursorPosition() override;
-  HookHandle watchMouse(MouseEventProcedure procedure) override;
-  HookHandle watchKeyboard(KeyEventProcedure procedure) override;
+  PlatformResult watchMouse(MouseEventProcedure procedure,
+                            HookHandle* hook) override;
+  PlatformResult watchKeyboard(KeyEventProcedure procedure,
+                               HookHandle* hook) override;
   void removeHook(HookHandle hook) override;
 };
 

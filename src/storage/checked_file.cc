@@ -21,12 +21,10 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-bool CheckedFileReader::open(const char* directory, const char* name,
-                             const char magic[4], Lookup lookup) {
+PlatformResult CheckedFileReader::open(const char* directory, const char* name,
+                                       const char magic[4], Lookup lookup) {
   length_ = position_ = checksum_ = stored_ = 0;
   windowLength_ = 0;
-  damaged_ = false;
-  failure_ = kRefused;
   char path[kPathSize];
   // A path that does not fit the buffer cannot be opened there, so the
   // bare name is tried as for any other file that cannot be opened.
@@ -36,7 +34,7 @@ bool CheckedFileReader::open(const char* directory, const char* name,
     found = file_.open(path);
   }
   if (!found.ok && lookup == Lookup::FolderThenCurrent) found = file_.open(name);
-  if (!found.ok) return refuse(found);
+  if (!found.ok) return found;
   uint8_t header[kCheckedHeaderSize];
   PlatformResult read = kRefused;
   if (file_.size() < kCheckedHeaderSize || file_.size() > UINT32_MAX ||
@@ -44,59 +42,58 @@ bool CheckedFileReader::open(const char* directory, const char* name,
       loadLittleEndian(header + kFileSizeOffset) != file_.size() ||
       memcmp(header + kMagicOffset, magic, 4) != 0) {
     file_.close();
-    return refuse(read.ok ? kRefused : read);
+    return read.ok ? kRefused : read;
   }
   length_ = static_cast<uint32_t>(file_.size());
   position_ = kCheckedHeaderSize;
   stored_ = loadLittleEndian(header + kChecksumOffset);
-  return true;
+  return kSucceeded;
 }
 
-bool CheckedFileReader::next(void* out, uint32_t count) {
-  if (damaged_ || count > length_ - position_) return refuse(kRefused);
+PlatformResult CheckedFileReader::next(void* out, uint32_t count) {
+  if (count > length_ - position_) return kRefused;
   uint8_t* into = static_cast<uint8_t*>(out);
   while (count > 0) {
     uint32_t piece = count < kReadPiece ? count : kReadPiece;
     PlatformResult read = file_.read(position_, into, piece);
-    if (!read.ok) return refuse(read);
+    if (!read.ok) return read;
     checksum_ = rotXorChecksumAppend(checksum_, into, piece);
     position_ += piece;
     into += piece;
     count -= piece;
   }
-  return true;
+  return kSucceeded;
 }
 
-bool CheckedFileReader::verify() {
-  while (!damaged_ && position_ < length_) {
+PlatformResult CheckedFileReader::verify() {
+  while (position_ < length_) {
     uint32_t left = length_ - position_;
-    if (!next(window_, left < kWindowSize ? left : kWindowSize)) return false;
+    PlatformResult read =
+        next(window_, left < kWindowSize ? left : kWindowSize);
+    if (!read.ok) return read;
   }
   windowLength_ = 0;
-  return (!damaged_ && checksum_ == stored_) || refuse(kRefused);
+  return length_ != 0 && checksum_ == stored_ ? kSucceeded : kRefused;
 }
 
-bool CheckedFileReader::readAt(uint32_t offset, void* out, uint32_t count) {
-  if (damaged_ || count > kWindowSize || offset > length_ ||
-      count > length_ - offset) {
-    return refuse(kRefused);
+PlatformResult CheckedFileReader::readAt(uint32_t offset, void* out,
+                                         uint32_t count) {
+  if (count > kWindowSize || offset > length_ || count > length_ - offset) {
+    return kRefused;
   }
-  if (count > kWindowSize / 4) {
-    PlatformResult read = file_.read(offset, out, count);
-    return read.ok || refuse(read);
-  }
+  if (count > kWindowSize / 4) return file_.read(offset, out, count);
   if (offset < windowOffset_ ||
       offset - windowOffset_ + uint64_t{count} > windowLength_) {
     uint32_t left = length_ - offset;
     windowLength_ = 0;
     PlatformResult read =
         file_.read(offset, window_, left < kWindowSize ? left : kWindowSize);
-    if (!read.ok) return refuse(read);
+    if (!read.ok) return read;
     windowOffset_ = offset;
     windowLength_ = left < kWindowSize ? left : kWindowSize;
   }
   memcpy(out, window_ + (offset - windowOffset_), count);
-  return true;
+  return kSucceeded;
 }
 
 bool temporaryPathFor(char* out, uint32_t size, const char* path) {

@@ -31,6 +31,9 @@ namespace ruvoreviv {
 // opened there, also under its bare name in the current directory.
 enum class Lookup : uint8_t { FolderOnly, FolderThenCurrent };
 
+// Each call gives back its own failure: the call that failed, or kRefused
+// for a file that fails its checks. A caller stops at the first: a file
+// that failed once is damaged, whatever a second try would read.
 class CheckedFileReader {
  public:
   explicit CheckedFileReader(Files& files) : file_(files) {}
@@ -38,41 +41,28 @@ class CheckedFileReader {
   // Finds and opens directory\name, or with FolderThenCurrent the bare
   // name where that cannot be opened (a directory path that does not fit
   // 260 bytes among them), and checks the header: at least 12 bytes,
-  // fileSize, magic. On true the payload is next, at offset 12.
-  bool open(const char* directory, const char* name, const char magic[4],
-            Lookup lookup = Lookup::FolderThenCurrent);
-  // The whole file's size, header included.
+  // fileSize, magic. On success the payload is next, at offset 12.
+  PlatformResult open(const char* directory, const char* name,
+                      const char magic[4],
+                      Lookup lookup = Lookup::FolderThenCurrent);
+  // The whole file's size, header included; 0 while none is open.
   uint32_t length() const { return length_; }
   // Where next() reads.
   uint32_t position() const { return position_; }
-  // The next count bytes into out, folded into the checksum; false when
-  // they lie beyond the file or cannot be read.
-  bool next(void* out, uint32_t count);
-  // Reads and folds what is left, and says whether the file is whole and
-  // its checksum agrees.
-  bool verify();
-  // After verify: count bytes (at most kWindowSize) at offset; false when
-  // they lie beyond the file or cannot be read. Small reads near one
-  // another are served from one window; larger ones go to the file.
-  bool readAt(uint32_t offset, void* out, uint32_t count);
-
-  // Why the first of these calls that returned false did: the call that
-  // failed, or kRefused for a file that fails its checks. After one has,
-  // every later one does too, until the file is opened again: a file that
-  // failed once is damaged, whatever a second try would read.
-  PlatformResult failure() const { return failure_; }
+  // The next count bytes into out, folded into the checksum; refused when
+  // they lie beyond the file.
+  PlatformResult next(void* out, uint32_t count);
+  // Reads and folds what is left; refused unless a file is open, whole,
+  // and its checksum agrees.
+  PlatformResult verify();
+  // After verify: count bytes (at most kWindowSize) at offset; refused
+  // when they lie beyond the file. Small reads near one another are served
+  // from one window; larger ones go to the file.
+  PlatformResult readAt(uint32_t offset, void* out, uint32_t count);
 
   static constexpr uint32_t kWindowSize = 16384;
 
  private:
-  bool refuse(PlatformResult why) {
-    if (!damaged_) failure_ = why;
-    damaged_ = true;
-    return false;
-  }
-
-  PlatformResult failure_ = kRefused;
-  bool damaged_ = true;  // until a file is open
   FileReader file_;
   uint32_t length_ = 0;
   uint32_t position_ = 0;

@@ -37,41 +37,45 @@ ScoreRecord* row(ScoreTable& table, uint32_t level) {
   return table.grid + static_cast<uint64_t>(level) * table.entriesPerLevel;
 }
 
-// Reads the slots of count entries, which follow the table's first fields,
-// and says whether they are where writeTableFile puts them.
-bool readWrittenSlots(CheckedFileReader& reader, uint64_t count) {
+// Reads the slots of count entries, which follow the table's first fields;
+// *asWritten says whether they are where writeTableFile puts them.
+PlatformResult readWrittenSlots(CheckedFileReader& reader, uint64_t count,
+                                bool* asWritten) {
   uint32_t slots[kSlotsPerPiece];
   uint32_t expected = static_cast<uint32_t>(slotOffset(count));
   uint32_t mismatches = 0;
   for (uint64_t done = 0; done < count;) {
     uint32_t piece = static_cast<uint32_t>(
         count - done < kSlotsPerPiece ? count - done : kSlotsPerPiece);
-    if (!reader.next(slots, piece * kSlotSize)) return false;
+    PlatformResult read = reader.next(slots, piece * kSlotSize);
+    if (!read.ok) return read;
     for (uint32_t k = 0; k < piece; ++k, expected += kRecordSize) {
       mismatches |= slots[k] ^ expected;  // the host is little-endian too
     }
     done += piece;
   }
-  return mismatches == 0;
+  *asWritten = mismatches == 0;
+  return kSucceeded;
 }
 
 // Reads the file's entries straight into the first rows of the grid, in
 // order, as the file holds them, a piece at a time.
-bool readWrittenRecords(CheckedFileReader& reader, ScoreTable& table,
-                        uint32_t levels) {
+PlatformResult readWrittenRecords(CheckedFileReader& reader, ScoreTable& table,
+                                  uint32_t levels) {
   uint32_t count = levels * table.entriesPerLevel;
   for (uint32_t first = 0; first < count; first += kRecordsPerPiece) {
     uint32_t piece = smaller(count - first, kRecordsPerPiece);
-    if (!reader.next(table.grid + first, piece * kRecordSize)) return false;
+    PlatformResult read = reader.next(table.grid + first, piece * kRecordSize);
+    if (!read.ok) return read;
   }
-  return true;
+  return kSucceeded;
 }
 
 // Reads the area the table shares with the file entry by entry, through
 // the slots, a piece of a row's slots at a time, from a file already
 // verified.
-bool readThroughSlots(CheckedFileReader& reader, const StoredTable& stored,
-                      ScoreTable& table) {
+PlatformResult readThroughSlots(CheckedFileReader& reader,
+                                const StoredTable& stored, ScoreTable& table) {
   uint32_t levels = smaller(stored.levels, table.levelCount);
   uint32_t entries = smaller(stored.entries, table.entriesPerLevel);
   uint8_t slots[kSlotSize * kSlotsPerPiece];
@@ -79,32 +83,31 @@ bool readThroughSlots(CheckedFileReader& reader, const StoredTable& stored,
     for (uint32_t first = 0; first < entries; first += kSlotsPerPiece) {
       uint32_t piece = smaller(entries - first, kSlotsPerPiece);
       uint64_t slot = static_cast<uint64_t>(level) * stored.entries + first;
-      if (!slotsFit(slot + piece, reader.length()) ||
-          !reader.readAt(static_cast<uint32_t>(slotOffset(slot)), slots,
-                         piece * kSlotSize)) {
-        return false;
-      }
+      if (!slotsFit(slot + piece, reader.length())) return kRefused;
+      PlatformResult read = reader.readAt(
+          static_cast<uint32_t>(slotOffset(slot)), slots, piece * kSlotSize);
+      if (!read.ok) return read;
       for (uint32_t k = 0; k < piece; ++k) {
         uint32_t offset = loadLittleEndian(slots + kSlotSize * k);
-        if (!recordFits(offset, reader.length()) ||
-            !reader.readAt(offset, &row(table, level)[first + k],
-                           kRecordSize)) {
-          return false;
-        }
+        if (!recordFits(offset, reader.length())) return kRefused;
+        read =
+            reader.readAt(offset, &row(table, level)[first + k], kRecordSize);
+        if (!read.ok) return read;
       }
     }
   }
-  return true;
+  return kSucceeded;
 }
 
-// Reads the file over the table; false, with the grid in any state, when it
-// is not to be trusted.
-bool readTable(CheckedFileReader& reader, ScoreTable& table,
-               const char* defaultName, uint32_t tick) {
+// Reads the file over the table; a failure, with the grid in any state,
+// when it is not to be trusted.
+PlatformResult readTable(CheckedFileReader& reader, ScoreTable& table,
+                         const char* defaultName, uint32_t tick) {
   StoredTable stored;
   static_assert(sizeof stored == kTableHeaderSize - kCheckedHeaderSize,
                 "the table's first fields");
-  if (!reader.next(&stored, sizeof stored)) return false;
+  PlatformResult read = reader.next(&stored, sizeof stored);
+  if (!read.ok) return read;
   bool hasGrid = table.grid != nullptr;
   uint64_t count = static_cast<uint64_t>(stored.levels) * stored.entries;
   // Rows of the same width, all of them kept, in the layout this library
@@ -115,18 +118,32 @@ bool readTable(CheckedFileReader& reader, ScoreTable& table,
   if (written && stored.levels < table.levelCount) {
     clearAll(table, defaultName, tick);
   }
-  if (written && !readWrittenSlots(reader, count)) {
-    written = false;
-  } else if (written && !readWrittenRecords(reader, table, stored.levels)) {
-    return false;
+  if (written) {
+    read = readWrittenSlots(reader, count, &written);
+    if (!read.ok) return read;
   }
-  if (!reader.verify()) return false;
+  if (written) {
+    read = readWrittenRecords(reader, table, stored.levels);
+    if (!read.ok) return read;
+  }
+  read = reader.verify();
+  if (!read.ok) return read;
   if (!written && hasGrid) {
     clearAll(table, defaultName, tick);
-    if (!readThroughSlots(reader, stored, table)) return false;
+    read = readThroughSlots(reader, stored, table);
+    if (!read.ok) return read;
   }
   memcpy(table.lastName, stored.lastName, kNameSize);
-  return true;
+  return kSucceeded;
+}
+
+PlatformResult openAndReadTable(CheckedFileReader& reader,
+                                const char* directory, const char* name,
+                                Lookup lookup, ScoreTable& table,
+                                const char* defaultName, uint32_t tick) {
+  PlatformResult read = reader.open(directory, name, kTableMagic, lookup);
+  if (!read.ok) return read;
+  return readTable(reader, table, defaultName, tick);
 }
 
 }  // namespace
@@ -164,12 +181,10 @@ PlatformResult loadTable(Files& files, const char* directory, ScoreTable& table,
                          const char* name, const char* defaultName,
                          uint32_t tick, Lookup lookup) {
   CheckedFileReader reader(files);
-  if (reader.open(directory, name, kTableMagic, lookup) &&
-      readTable(reader, table, defaultName, tick)) {
-    return kSucceeded;
-  }
-  if (table.grid != nullptr) clearAll(table, defaultName, tick);
-  return reader.failure();
+  PlatformResult read = openAndReadTable(reader, directory, name, lookup, table,
+                                         defaultName, tick);
+  if (!read.ok && table.grid != nullptr) clearAll(table, defaultName, tick);
+  return read;
 }
 
 PlatformResult writeGameFile(Files& files, const char* directory,
@@ -185,15 +200,14 @@ PlatformResult readGameFile(Files& files, const char* directory,
                             Lookup lookup) {
   CheckedFileReader reader(files);
   ScoreRecord stored;
-  if (!reader.open(directory, name, kGameMagic, lookup)) {
-    return reader.failure();
-  }
-  if (reader.length() < kGameFileSize) return kRefused;
-  if (!reader.next(&stored, kRecordSize) || !reader.verify()) {
-    return reader.failure();
-  }
-  record = stored;
-  return kSucceeded;
+  // A file too short for the record is refused by next() before any read.
+  PlatformResult read = reader.open(directory, name, kGameMagic, lookup);
+  if (!read.ok) return read;
+  read = reader.next(&stored, kRecordSize);
+  if (!read.ok) return read;
+  read = reader.verify();
+  if (read.ok) record = stored;
+  return read;
 }
 
 }  // namespace ruvoreviv

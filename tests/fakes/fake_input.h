@@ -49,11 +49,13 @@ class FakeInput : public Input {
   void clearHooks() { hooks_.clear(); }
 
   Point cursorPosition() override { return cursor_; }
-  HookHandle watchMouse(MouseEventProcedure procedure) override {
-    return addHook(procedure, nullptr);
+  PlatformResult watchMouse(MouseEventProcedure procedure,
+                            HookHandle* hook) override {
+    return addHook(procedure, nullptr, hook);
   }
-  HookHandle watchKeyboard(KeyEventProcedure procedure) override {
-    return addHook(nullptr, procedure);
+  PlatformResult watchKeyboard(KeyEventProcedure procedure,
+                               HookHandle* hook) override {
+    return addHook(nullptr, procedure, hook);
   }
   void removeHook(HookHandle hook) override {
     for (Hook& entry : hooks_) {
@@ -62,11 +64,12 @@ class FakeInput : public Input {
   }
 
  protected:
-  HookHandle addHook(MouseEventProcedure mouse, KeyEventProcedure keyboard) {
-    if (hooksFail_) return 0;
-    HookHandle handle = nextHook_++;
-    hooks_.push_back({handle, mouse, keyboard, false});
-    return handle;
+  PlatformResult addHook(MouseEventProcedure mouse, KeyEventProcedure keyboard,
+                         HookHandle* hook) {
+    if (hooksFail_) return callFailed(PlatformCall::WatchInput, 0);
+    *hook = nextHook_++;
+    hooks_.push_back({*hook, mouse, keyboard, false});
+    return kSucceeded;
   }
 
   Point cursor_{0, 0};

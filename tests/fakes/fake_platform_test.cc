@@ -75,8 +75,10 @@ TEST(FakePlatform, ClockUserAndRecorders) {
   EXPECT_FALSE(fake.userName(name).ok);
 
   static int moves = 0;
-  HookHandle mouse = fake.watchMouse([](int32_t, int32_t, bool) { ++moves; });
-  HookHandle keys = fake.watchKeyboard([](bool) {});
+  HookHandle mouse = 0, keys = 0;
+  ASSERT_TRUE(
+      fake.watchMouse([](int32_t, int32_t, bool) { ++moves; }, &mouse).ok);
+  ASSERT_TRUE(fake.watchKeyboard([](bool) {}, &keys).ok);
   EXPECT_NE(mouse, 0u);
   EXPECT_NE(keys, 0u);
   EXPECT_NE(mouse, keys);

@@ -166,11 +166,19 @@ int checkPair(const std::string& path) {
   if (checksum == expected) {
     // The library's own reader of the pair has the last word.
     OwnedBytes file;
-    if (!readConfigFile(systemFiles(), path.c_str(), file)) {
+    ConfigPart failed;
+    PlatformResult read =
+        readConfigFile(systemFiles(), path.c_str(), file, &failed);
+    if (!read.ok) {
+      const std::string& named = failed == ConfigPart::File ? path : companion;
+      std::vector<char> why(named.size() + 320);
+      describeFailure(named.c_str(), read, why.data(),
+                      static_cast<uint32_t>(why.size()));
       fprintf(stderr,
               "ruvoreviv: %s and %s match (%s), but the library's reader "
-              "refuses the pair (a path too long for it?)\n",
-              path.c_str(), companion.c_str(), hex32(checksum).c_str());
+              "refuses the pair: %s\n",
+              path.c_str(), companion.c_str(), hex32(checksum).c_str(),
+              why.data());
       return 1;
     }
     printf("%s and %s match (%s): the library accepts them\n", path.c_str(),

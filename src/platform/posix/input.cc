@@ -1,3 +1,5 @@
+#include <errno.h>
+
 #include "platform/posix/posix_platform.h"
 
 namespace ruvoreviv {
@@ -6,9 +8,13 @@ namespace ruvoreviv {
 // and feeds the library from its event loop instead.
 Point SystemInput::cursorPosition() { return Point{0, 0}; }
 
-HookHandle SystemInput::watchMouse(MouseEventProcedure) { return 0; }
+PlatformResult SystemInput::watchMouse(MouseEventProcedure, HookHandle*) {
+  return callFailed(PlatformCall::WatchInput, ENOSYS);
+}
 
-HookHandle SystemInput::watchKeyboard(KeyEventProcedure) { return 0; }
+PlatformResult SystemInput::watchKeyboard(KeyEventProcedure, HookHandle*) {
+  return callFailed(PlatformCall::WatchInput, ENOSYS);
+}
 
 void SystemInput::removeHook(HookHandle) {}
 

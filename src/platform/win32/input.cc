@@ -41,9 +41,10 @@ LRESULT CALLBACK keyboardTrampoline(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(keyboardSlot.handle, code, wParam, lParam);
 }
 
+// The hook's handle, or null, with GetLastError() telling why.
 template <typename Procedure>
-HookHandle install(HookSlot<Procedure>& slot, int type, HOOKPROC trampoline,
-                   Procedure procedure) {
+HHOOK install(HookSlot<Procedure>& slot, int type, HOOKPROC trampoline,
+              Procedure procedure) {
   // The procedure is in place before the hook can be called.
   slot.procedure = procedure;
   HHOOK handle = SetWindowsHookExA(type, trampoline,
@@ -51,10 +52,19 @@ HookHandle install(HookSlot<Procedure>& slot, int type, HOOKPROC trampoline,
                                    GetCurrentThreadId());
   if (handle == nullptr) {
     if (slot.handle == nullptr) slot.procedure = nullptr;
-    return 0;
+    return nullptr;
   }
   slot.handle = handle;
-  return reinterpret_cast<HookHandle>(handle);
+  return handle;
+}
+
+// What an install that gave handle says; out of line and shared by both
+// kinds, since a result merged into each costs the DLL more code.
+__attribute__((noinline)) PlatformResult installed(HHOOK handle,
+                                                   HookHandle* hook) {
+  if (handle == nullptr) return failedWithLastError(PlatformCall::WatchInput);
+  *hook = reinterpret_cast<HookHandle>(handle);
+  return kSucceeded;
 }
 
 template <typename Procedure>
@@ -70,12 +80,16 @@ Point SystemInput::cursorPosition() {
   return Point{position.x, position.y};
 }
 
-HookHandle SystemInput::watchMouse(MouseEventProcedure procedure) {
-  return install(mouseSlot, WH_MOUSE, mouseTrampoline, procedure);
+PlatformResult SystemInput::watchMouse(MouseEventProcedure procedure,
+                                       HookHandle* hook) {
+  return installed(install(mouseSlot, WH_MOUSE, mouseTrampoline, procedure),
+                   hook);
 }
 
-HookHandle SystemInput::watchKeyboard(KeyEventProcedure procedure) {
-  return install(keyboardSlot, WH_KEYBOARD, keyboardTrampoline, procedure);
+PlatformResult SystemInput::watchKeyboard(KeyEventProcedure procedure,
+                                          HookHandle* hook) {
+  return installed(
+      install(keyboardSlot, WH_KEYBOARD, keyboardTrampoline, procedure), hook);
 }
 
 void SystemInput::removeHook(HookHandle hook) {

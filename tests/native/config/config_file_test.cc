@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kText[] = "VOvoraUrl=http://a\nVOvoraPostUrl=http://b\n";
 
+// Which file of the pair a refusal names, and whether a call failed or
+// the library's checks refused.
 TEST(ConfigFileTest, AcceptsOnlyBesideAMatchingCompanion) {
   const Bytes good = littleEndian(checksumOf(kText));
   Bytes oneBitOff = good;
@@ -21,15 +23,25 @@ TEST(ConfigFileTest, AcceptsOnlyBesideAMatchingCompanion) {
     Bytes text;
     Bytes companion;  // "-" for none
     bool accepted;
+    ConfigPart failed;
+    FailureKind kind;
   } cases[] = {
-      {"matching companion", kText, good, true},
-      {"no companion", kText, "-", false},
-      {"companion of 5 bytes", kText, good + Bytes(1, '\0'), false},
-      {"companion of 3 bytes", kText, good.substr(0, 3), false},
-      {"empty companion", kText, "", false},
-      {"companion one bit off", kText, oneBitOff, false},
-      {"file edited after its companion", edited, good, false},
-      {"empty file beside a companion of 0", "", littleEndian(0), false},
+      {"matching companion", kText, good, true, ConfigPart::File,
+       FailureKind::None},
+      {"no companion", kText, "-", false, ConfigPart::Companion,
+       FailureKind::Call},
+      {"companion of 5 bytes", kText, good + Bytes(1, '\0'), false,
+       ConfigPart::Companion, FailureKind::Refused},
+      {"companion of 3 bytes", kText, good.substr(0, 3), false,
+       ConfigPart::Companion, FailureKind::Refused},
+      {"empty companion", kText, "", false, ConfigPart::Companion,
+       FailureKind::Refused},
+      {"companion one bit off", kText, oneBitOff, false, ConfigPart::Companion,
+       FailureKind::Refused},
+      {"file edited after its companion", edited, good, false,
+       ConfigPart::Companion, FailureKind::Refused},
+      {"empty file beside a companion of 0", "", littleEndian(0), false,
+       ConfigPart::File, FailureKind::Refused},
   };
   for (const Case& c : cases) {
     TempDirectory directory;
@@ -38,8 +50,12 @@ TEST(ConfigFileTest, AcceptsOnlyBesideAMatchingCompanion) {
     writeFile(path, c.text);
     if (c.companion != "-") writeFile(path + ".crc", c.companion);
     OwnedBytes file;
-    bool accepted = readConfigFile(platform, path.c_str(), file);
+    ConfigPart failed = ConfigPart::File;
+    PlatformResult read = readConfigFile(platform, path.c_str(), file, &failed);
+    bool accepted = read.ok;
     EXPECT_EQ(accepted, c.accepted) << c.name;
+    EXPECT_EQ(read.kind, c.kind) << c.name;
+    EXPECT_EQ(failed, c.failed) << c.name;
     if (accepted) {
       EXPECT_EQ(Bytes(reinterpret_cast<const char*>(file.bytes), file.length),
                 c.text)
@@ -58,8 +74,12 @@ TEST(ConfigFileTest, MissingFileLeavesTheHolderEmpty) {
   writeConfig(held, kText);
   OwnedBytes file;
   ASSERT_TRUE(readConfigFile(platform, held.c_str(), file));
-  EXPECT_FALSE(
-      readConfigFile(platform, directory.file("none.ini").c_str(), file));
+  ConfigPart failed = ConfigPart::Companion;
+  PlatformResult read = readConfigFile(
+      platform, directory.file("none.ini").c_str(), file, &failed);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.call, PlatformCall::OpenForReading);
+  EXPECT_EQ(failed, ConfigPart::File);
   EXPECT_EQ(file.bytes, nullptr);
 }
 
@@ -73,8 +93,15 @@ TEST(ConfigFileTest, RefusesAPathWhoseCompanionPathDoesNotFit) {
     path += std::string(length - path.size(), 'c');
     writeConfig(path, kText);
     OwnedBytes file;
-    EXPECT_EQ(readConfigFile(platform, path.c_str(), file), length == 255)
-        << length;
+    ConfigPart failed = ConfigPart::File;
+    platform.resetFileCalls();
+    PlatformResult read = readConfigFile(platform, path.c_str(), file, &failed);
+    EXPECT_EQ(read.ok, length == 255) << length;
+    if (!read.ok) {
+      EXPECT_EQ(read.kind, FailureKind::Refused);
+      EXPECT_EQ(failed, ConfigPart::Companion);
+      EXPECT_EQ(platform.fileCallCount(), 0u) << "read before the refusal";
+    }
   }
 }
 

@@ -251,6 +251,49 @@ TEST(CheckedFile, TheTemporaryNameChangesTheExtension) {
   }
 }
 
+// A read gives back the failure of the step that failed: the open, the
+// header's read, the record's; a file too short for its record is refused
+// after the header alone, as a file that fails any other check is. A
+// fault once is final: the record stays as it was.
+TEST(CheckedFile, AGameReadFailsAsItsFailedStep) {
+  TempDirectory directory;
+  FakePlatform fake;
+  fake.setFaultCode(77);
+  const Bytes valid = sealBytes("ST_3", recordBytes(patternRecord(1)));
+  const Bytes shortFile =
+      sealBytes("ST_3", recordBytes(patternRecord(1)).substr(0, 75));
+  struct Case {
+    const char* what;
+    const Bytes* file;
+    uint32_t failedCall;  // 0: none
+    FailureKind kind;
+    PlatformCall call;
+    uint32_t reads;  // after the open
+  } cases[] = {
+      {"open", &valid, 1, FailureKind::Call, PlatformCall::OpenForReading, 0},
+      {"header", &valid, 2, FailureKind::Call, PlatformCall::ReadFile, 1},
+      {"record", &valid, 3, FailureKind::Call, PlatformCall::ReadFile, 2},
+      {"too short", &shortFile, 0, FailureKind::Refused, PlatformCall::None, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(directory.file("g.sav"), *c.file);
+    fake.resetFileCalls();
+    fake.failFileCall(c.failedCall);
+    ScoreRecord record = patternRecord(999);
+    PlatformResult read = readGameFile(fake, directory.path().c_str(), record,
+                                       "g.sav", Lookup::FolderOnly);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.kind, c.kind) << failureText(read);
+    EXPECT_EQ(read.call, c.call);
+    EXPECT_EQ(read.code, c.failedCall != 0 ? 77u : 0u);
+    std::vector<PlatformCall> calls{PlatformCall::OpenForReading};
+    calls.resize(1 + c.reads, PlatformCall::ReadFile);
+    EXPECT_EQ(fake.fileCalls(), calls);
+    EXPECT_EQ(recordBytes(record), recordBytes(patternRecord(999)));
+  }
+}
+
 // Every file the loader must refuse, derived from a valid table file of
 // 3 x 10 entries. The table reading it, lastName included, must not change.
 TEST(CheckedFile, LoaderRejections) {

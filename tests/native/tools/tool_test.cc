@@ -553,6 +553,45 @@ TEST_F(ToolTest, CheckSaysWhichSideOfThePairIsWrong) {
   }
 }
 
+// A pair that matches but that the library's reader still refuses: the
+// refusal names the file of the pair it is about.
+TEST_F(ToolTest, CheckNamesTheFileTheLibraryRefuses) {
+  struct Case {
+    const char* what;
+    size_t pathLength;  // of the configuration file
+    std::string text;
+    bool aboutCompanion;
+  };
+  const Case cases[] = {
+      // With ".crc" the companion's path no longer fits a path buffer.
+      {"a companion path too long", kPathSize - 4, "GName = demo\r\n", true},
+      {"a file beyond the largest", 0, std::string(kLargestConfigFile + 1, ';'),
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDirectory folder;
+    std::string ini = folder.file("RUvoreViv.ini");
+    if (c.pathLength > 0) {
+      ini = folder.path() + "/";
+      ini += std::string(c.pathLength - ini.size(), 'c');
+    }
+    writeFile(ini, c.text);
+    // By hand: the tool's own writer refuses the longer path too.
+    uint8_t word[4];
+    storeLittleEndian(
+        word,
+        rotXorChecksum(c.text.data(), static_cast<uint32_t>(c.text.size())));
+    writeFile(ini + ".crc", std::string(reinterpret_cast<char*>(word), 4));
+    ToolRun run = tool({"sign-config", "--check", ini});
+    EXPECT_EQ(1, run.status) << c.what;
+    EXPECT_NE(std::string::npos,
+              run.err.find("refuses the pair: " +
+                           (c.aboutCompanion ? ini + ".crc" : ini) +
+                           ": refused by the library's checks"))
+        << c.what << ": " << run.err;
+  }
+}
+
 TEST_F(ToolTest, SignRefusesWhatTheLibraryNeverAccepts) {
   std::string ini = directory.file("RUvoreViv.ini");
   writeFile(ini, "");
