@@ -1,15 +1,23 @@
-// What the portal's benchmarks share: a percentile of latencies, and a
-// statement run on a PostgreSQL server of its own connection.
+// What the portal's benchmarks share: their --name=value options, a
+// percentile of latencies, and a statement run on a PostgreSQL server of
+// its own connection.
 #pragma once
 
 #include <libpq-fe.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace ruvoreviv::portal::bench {
+
+// What follows name ("--rows=") in arg, or null when arg is another option.
+inline const char* optionValue(const char* arg, const char* name) {
+  size_t size = strlen(name);
+  return strncmp(arg, name, size) == 0 ? arg + size : nullptr;
+}
 
 inline double percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0;

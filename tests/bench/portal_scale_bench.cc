@@ -68,8 +68,7 @@ Options readOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     auto value = [arg](const char* name) {
-      size_t size = strlen(name);
-      return strncmp(arg, name, size) == 0 ? arg + size : nullptr;
+      return bench::optionValue(arg, name);
     };
     if (const char* v = value("--rows=")) {
       options.rows = readRows(v);
