@@ -62,6 +62,15 @@ Board boardOf(Writer& sql, const std::string& game, uint32_t level,
   return board;
 }
 
+// An entry of alias that no moderator hid and no rule holds, and whose
+// machine is not hidden: the listing rule without the board.
+std::string entryShown(const std::string& alias) {
+  return alias + ".held_rule IS NULL AND " + alias + ".hidden = 0";
+}
+std::string machineShown(const std::string& alias) {
+  return alias + ".machine_id NOT IN (SELECT machine_id FROM hidden_machines)";
+}
+
 // The listing rule for the entries called alias: the board's, neither
 // held nor hidden, in the period. Its first terms are the leading columns
 // of the period's index, whose condition is the rest. Within a player's
@@ -75,11 +84,8 @@ std::string listed(const Board& board, const std::string& alias,
     text += std::string(" AND ") + (withMachine ? "" : "+") +
             bucketOf(board.period, alias) + " = " + board.bucket;
   }
-  text += " AND " + alias + ".held_rule IS NULL AND " + alias + ".hidden = 0";
-  if (withMachine) {
-    text += " AND " + alias +
-            ".machine_id NOT IN (SELECT machine_id FROM hidden_machines)";
-  }
+  text += " AND " + entryShown(alias);
+  if (withMachine) text += " AND " + machineShown(alias);
   return text;
 }
 
@@ -119,6 +125,62 @@ std::string playersBest(const Board& board, const SqlDialect& dialect) {
 }
 
 const char* kRankOrder = " ORDER BY e.points DESC, e.received_at, e.id";
+
+// The board_bests rows of a board: board_bests.period_kind is its
+// period's number in Period, period_key its bucket.
+std::string bestsOfBoard(Writer& sql, const std::string& game, uint32_t level,
+                         Period period, int64_t nowMs) {
+  return "b.game = " + sql.value(game) +
+         " AND b.level = " + sql.value(int64_t{level}) +
+         " AND b.period_kind = " + sql.value(int64_t(period)) +
+         " AND b.period_key = " + sql.value(periodBucket(period, nowMs));
+}
+
+constexpr Period kPeriods[] = {Period::All, Period::Day, Period::Week};
+
+// The period kinds as rows k(kind).
+std::string periodKinds() {
+  std::string rows;
+  for (Period period : kPeriods) {
+    rows += (rows.empty() ? "(SELECT " : " UNION ALL SELECT ") +
+            std::to_string(int(period)) + (rows.empty() ? " AS kind" : "");
+  }
+  return rows + ")";
+}
+
+// The bucket of the entry alias in the period of the kind column.
+std::string periodKeyOf(const std::string& kind, const std::string& alias) {
+  std::string text = "CASE " + kind;
+  for (Period period : kPeriods) {
+    if (period != Period::All) {
+      text += " WHEN " + std::to_string(int(period)) + " THEN " +
+              bucketOf(period, alias);
+    }
+  }
+  return text + " ELSE 0 END";
+}
+
+constexpr char kBestsColumns[] =
+    "game, level, period_kind, period_key, machine_id, name, points,"
+    " received_at, id";
+constexpr char kBestsKey[] =
+    "(game, level, period_kind, period_key, machine_id, name)";
+
+// Into board_bests, the best of each player's listed entries e in each
+// period (kind, key) of from's rows, where also condition holds.
+std::string insertFirstOfEach(const std::string& from, const std::string& kind,
+                              const std::string& key,
+                              const std::string& condition) {
+  return std::string("INSERT INTO board_bests (") + kBestsColumns +
+         ") SELECT " + kBestsColumns + " FROM (SELECT e.game, e.level, " +
+         kind + " AS period_kind, " + key +
+         " AS period_key, e.machine_id, e.name, e.points, e.received_at, e.id,"
+         " ROW_NUMBER() OVER (PARTITION BY e.game, e.level, e.machine_id,"
+         " e.name, " +
+         kind + ", " + key + kRankOrder + ") AS place FROM " + from +
+         " WHERE " + entryShown("e") + " AND " + machineShown("e") +
+         condition + ") ranked WHERE place = 1";
+}
 const char* kReverseOrder = " ORDER BY e.points, e.received_at DESC, e.id DESC";
 
 // The board's lines from its top, or from key on to one side of it.
@@ -170,25 +232,81 @@ SqlStatement nearStatement(const PlaceQuery& query, const BoardKey& key,
 SqlStatement playerBestStatement(const PlaceQuery& query,
                                  const SqlDialect& dialect) {
   Writer sql(dialect);
-  Board board =
-      boardOf(sql, query.game, query.level, query.period, query.nowMs);
-  sql << std::string("SELECT ") + kLineColumns + " FROM entries e WHERE " +
-             listed(board, "e", true) +
-             " AND e.machine_id = " + sql.value(query.machineId) +
-             " AND e.name = " + sql.value(query.name) + kRankOrder + " LIMIT 1";
+  sql << std::string("SELECT ") + kLineColumns +
+             " FROM board_bests b JOIN entries e ON e.id = b.id WHERE " +
+             bestsOfBoard(sql, query.game, query.level, query.period,
+                          query.nowMs) +
+             " AND b.machine_id = " + sql.value(query.machineId) +
+             " AND b.name = " + sql.value(query.name);
   return sql.done();
 }
 
 SqlStatement playersAboveStatement(const PlaceQuery& query, const BoardKey& key,
                                    const SqlDialect& dialect) {
   Writer sql(dialect);
-  Board board =
-      boardOf(sql, query.game, query.level, query.period, query.nowMs);
-  // The players' bests before the key, each counted once.
-  sql << "SELECT COUNT(*) FROM entries e WHERE " + listed(board, "e", true) +
-             " AND " + ranksBefore(columnsOf("e"), valuesOf(sql, key)) +
-             " AND " + playersBest(board, dialect);
+  sql << "SELECT COUNT(*) FROM board_bests b WHERE " +
+             bestsOfBoard(sql, query.game, query.level, query.period,
+                          query.nowMs) +
+             " AND " + ranksBefore(columnsOf("b"), valuesOf(sql, key));
   return sql.done();
+}
+
+SqlStatement bestsInsertStatement(const NewEntry& entry,
+                                  const SqlDialect& dialect) {
+  Writer sql(dialect);
+  // The entry by its identity: the unique key's columns.
+  std::string entryIs =
+      " AND e.game = " + sql.value(entry.game) +
+      " AND e.level = " + sql.value(int64_t{entry.level}) +
+      " AND e.points = " + sql.value(entry.points) +
+      " AND e.name = " + sql.value(entry.name) +
+      " AND e.machine_id = " + sql.value(entry.machineId) +
+      " AND e.play_time_ms = " + sql.value(int64_t{entry.playTimeMs}) +
+      " AND e.mouse_clicks = " + sql.value(int64_t{entry.mouseClickCount}) +
+      " AND e.key_count = " + sql.value(int64_t{entry.keyboardCount}) +
+      " AND e.mouse_path = " + sql.value(int64_t{entry.mousePathLength});
+  sql << std::string("INSERT INTO board_bests (") + kBestsColumns +
+             ") SELECT e.game, e.level, k.kind, " +
+             periodKeyOf("k.kind", "e") +
+             ", e.machine_id, e.name, e.points, e.received_at, e.id FROM"
+             " entries e CROSS JOIN " +
+             periodKinds() + " k WHERE " + entryShown("e") + " AND " +
+             machineShown("e") + entryIs + " ON CONFLICT " + kBestsKey +
+             " DO UPDATE SET points = excluded.points, received_at ="
+             " excluded.received_at, id = excluded.id WHERE " +
+             ranksBefore(columnsOf("excluded"), columnsOf("board_bests"));
+  return sql.done();
+}
+
+std::vector<SqlStatement> bestsRefreshStatements(BestsScope scope,
+                                                 const SqlValue& value,
+                                                 const SqlDialect& dialect) {
+  // The rows that the scope's entries are on, whether listed or not.
+  auto rowsOf = [&](Writer& sql) {
+    return "SELECT DISTINCT s.game, s.level, k.kind, " +
+           periodKeyOf("k.kind", "s") +
+           " AS period_key, s.machine_id, s.name FROM entries s CROSS JOIN " +
+           periodKinds() + " k WHERE s." +
+           (scope == BestsScope::EntrysPlayer ? "id" : "machine_id") + " = " +
+           std::visit([&](const auto& given) { return sql.value(given); },
+                      value);
+  };
+  Writer clear(dialect);
+  clear << std::string("DELETE FROM board_bests WHERE ") + kBestsKey + " IN (" +
+               rowsOf(clear) + ")";
+  Writer refill(dialect);
+  refill << insertFirstOfEach(
+      "(" + rowsOf(refill) +
+          ") t JOIN entries e ON e.game = t.game AND e.level = t.level AND"
+          " e.machine_id = t.machine_id AND e.name = t.name",
+      "t.kind", "t.period_key",
+      " AND " + periodKeyOf("t.kind", "e") + " = t.period_key");
+  return {clear.done(), refill.done()};
+}
+
+std::string boardBestsFillText() {
+  return insertFirstOfEach("entries e CROSS JOIN " + periodKinds() + " k",
+                           "k.kind", periodKeyOf("k.kind", "e"), "");
 }
 
 Place placeOf(const RankedEntry& best, int64_t playersAbove,

@@ -52,6 +52,27 @@ SqlStatement playerBestStatement(const PlaceQuery& query,
 SqlStatement playersAboveStatement(const PlaceQuery& query, const BoardKey& key,
                                    const SqlDialect& dialect);
 
+// The statements that keep board_bests (schema.cc) what the entries say,
+// each in the transaction of the change it follows.
+//
+// After an insert: the entry, when listed, on its player's row of each of
+// its periods that it ranks before (or that has none yet). Its text is the
+// same for every entry.
+SqlStatement bestsInsertStatement(const NewEntry& entry,
+                                  const SqlDialect& dialect);
+
+// After a moderation: the rows of the players whose entries it changed
+// (those of the entry with the id value, or of the machine value), cleared
+// and then filled again from their listed entries.
+enum class BestsScope { EntrysPlayer, Machine };
+std::vector<SqlStatement> bestsRefreshStatements(BestsScope scope,
+                                                 const SqlValue& value,
+                                                 const SqlDialect& dialect);
+
+// Every player's rows from the entries, for a table that has none; no
+// values.
+std::string boardBestsFillText();
+
 // A line from a row of those statements, through the store's own reader
 // of a row's columns (integer(column) and text(column), from 0).
 template <typename Row>

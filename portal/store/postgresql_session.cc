@@ -156,15 +156,17 @@ StoreStatus Session::finish(StoreStatus status, const std::string& doing) {
   return status;
 }
 
-StoreStatus Session::runEach(const char* name, const char* sql,
-                             const std::vector<Params>& rows,
+StoreStatus Session::runEach(const std::vector<Step>& steps,
                              std::vector<bool>* changed,
                              const std::string& doing) {
-  changed->assign(rows.size(), false);
-  StoreStatus status = prepare(name, sql, doing);
+  changed->assign(steps[0].rows.size(), false);
+  StoreStatus status = StoreStatus::success();
+  for (const Step& step : steps) {
+    if (status.ok()) status = prepare(step.name, step.sql, doing);
+  }
   for (int attempt = 1; status.ok() && attempt <= kTries; ++attempt) {
     lastState_.clear();
-    status = runEachOnce(name, rows, changed, doing);
+    status = runEachOnce(steps, changed, doing);
     if (status.ok() || broken_ ||
         (lastState_ != "40P01" && lastState_ != "40001") || attempt == kTries) {
       break;
@@ -175,12 +177,12 @@ StoreStatus Session::runEach(const char* name, const char* sql,
   return status;
 }
 
-StoreStatus Session::prepare(const char* name, const char* sql,
+StoreStatus Session::prepare(const char* name, const std::string& sql,
                              const std::string& doing) {
   if (std::find(prepared_.begin(), prepared_.end(), name) != prepared_.end()) {
     return StoreStatus::success();
   }
-  if (!PQsendPrepare(connection_, name, sql, 0, nullptr) || !flush()) {
+  if (!PQsendPrepare(connection_, name, sql.c_str(), 0, nullptr) || !flush()) {
     return failure(nullptr, doing);
   }
   Result result = next();
@@ -194,20 +196,23 @@ StoreStatus Session::prepare(const char* name, const char* sql,
   return StoreStatus::success();
 }
 
-StoreStatus Session::runEachOnce(const char* name,
-                                 const std::vector<Params>& rows,
+StoreStatus Session::runEachOnce(const std::vector<Step>& steps,
                                  std::vector<bool>* changed,
                                  const std::string& doing) {
-  changed->assign(rows.size(), false);
+  const size_t rows = steps[0].rows.size();
+  changed->assign(rows, false);
   // The rows and then a sync: the server runs the rows as one implicit
   // transaction and commits it at the sync, which it answers only once
   // the commit is durable.
   if (!PQenterPipelineMode(connection_)) return failure(nullptr, doing);
   bool sent = true;
-  for (const Params& row : rows) {
-    std::vector<const char*> values = row.pointers();
-    sent = sent && PQsendQueryPrepared(connection_, name, row.size(),
-                                       values.data(), nullptr, nullptr, 0);
+  for (size_t k = 0; k < rows; ++k) {
+    for (const Step& step : steps) {
+      std::vector<const char*> values = step.rows[k].pointers();
+      sent = sent && PQsendQueryPrepared(connection_, step.name,
+                                         step.rows[k].size(), values.data(),
+                                         nullptr, nullptr, 0);
+    }
   }
   sent = sent && PQpipelineSync(connection_);
   if (!sent || !flush()) {
@@ -217,12 +222,15 @@ StoreStatus Session::runEachOnce(const char* name,
   // Each row answers one result, ended by a null; after a failed row the
   // rest answer "aborted", and nothing is committed.
   StoreStatus status;
-  for (size_t k = 0; k < rows.size() && !broken_; ++k) {
+  for (size_t k = 0; k < rows * steps.size() && !broken_; ++k) {
     Result result = next();
     if (!result) break;
     ExecStatusType type = PQresultStatus(result.get());
     if (type == PGRES_COMMAND_OK) {
-      (*changed)[k] = strcmp(PQcmdTuples(result.get()), "1") == 0;
+      if (k % steps.size() == 0) {
+        (*changed)[k / steps.size()] =
+            strcmp(PQcmdTuples(result.get()), "1") == 0;
+      }
     } else if (type != PGRES_PIPELINE_ABORTED && status.ok()) {
       status = failure(result.get(), doing);
     }
@@ -239,7 +247,7 @@ StoreStatus Session::runEachOnce(const char* name,
   // before it leaves them unknown, which is not a success.
   if (status.ok() && !synced) status = failure(nullptr, doing);
   if (!status.ok()) {
-    changed->assign(rows.size(), false);
+    changed->assign(rows, false);
     if (!broken_ && PQtransactionStatus(connection_) != PQTRANS_IDLE) {
       run("ROLLBACK", {}, "rolling back");
     }

@@ -78,19 +78,25 @@ class Session {
   // the outcome.
   StoreStatus finish(StoreStatus status, const std::string& doing);
 
-  // Runs the statement sql, prepared once in the session under name, for
-  // each of rows in one transaction, sent in one pipeline: one round trip
-  // for all. changed: whether each row changed one row of the table. A
-  // transaction that the server broke off for a deadlock or a
-  // serialization conflict is tried again.
-  StoreStatus runEach(const char* name, const char* sql,
-                      const std::vector<Params>& rows,
+  // A statement prepared once in the session under name, and the values
+  // of each of its runs.
+  struct Step {
+    const char* name;
+    std::string sql;
+    std::vector<Params> rows;
+  };
+  // Runs the steps' statements for each row, one row's after another's, in
+  // one transaction, sent in one pipeline: one round trip for all. Every
+  // step has as many rows. changed: whether each row of the first step
+  // changed one row of its table. A transaction that the server broke off
+  // for a deadlock or a serialization conflict is tried again.
+  StoreStatus runEach(const std::vector<Step>& steps,
                       std::vector<bool>* changed, const std::string& doing);
 
  private:
-  StoreStatus prepare(const char* name, const char* sql,
+  StoreStatus prepare(const char* name, const std::string& sql,
                       const std::string& doing);
-  StoreStatus runEachOnce(const char* name, const std::vector<Params>& rows,
+  StoreStatus runEachOnce(const std::vector<Step>& steps,
                           std::vector<bool>* changed, const std::string& doing);
   bool wait(short events, std::chrono::steady_clock::time_point deadline);
   bool flush();

@@ -1,5 +1,9 @@
 #include "portal/store/schema.h"
 
+#include <utility>
+
+#include "portal/store/board_sql.h"
+
 namespace ruvoreviv::portal {
 
 const char kSchemaVersionTable[] =
@@ -58,17 +62,41 @@ const std::vector<Migration>& schemaMigrations() {
         "CREATE INDEX entries_player ON entries (game, level, machine_id,"
         " name, points DESC, received_at, id)"
         " WHERE held_rule IS NULL AND hidden = 0"}},
+      // Each player's best listed entry on each board (period_kind 0 all
+      // time, 1 a day, 2 a week, period_key its number), kept with every
+      // insert and moderation: a rank is a count over the board's range of
+      // this index, one row a player, with no look into anyone's entries.
+      {3,
+       {"CREATE TABLE board_bests ("
+        " game TEXT NOT NULL,"
+        " level INTEGER NOT NULL,"
+        " period_kind INTEGER NOT NULL,"
+        " period_key BIGINT NOT NULL,"
+        " machine_id TEXT NOT NULL,"
+        " name TEXT NOT NULL,"
+        " points BIGINT NOT NULL,"
+        " received_at BIGINT NOT NULL,"
+        " id BIGINT NOT NULL,"
+        " PRIMARY KEY (game, level, period_kind, period_key, machine_id,"
+        " name)){keyed}",
+        "CREATE INDEX board_bests_rank ON board_bests (game, level,"
+        " period_kind, period_key, points DESC, received_at, id)",
+        boardBestsFillText()}},
   };
   return migrations;
 }
 
-std::string instantiate(const char* statement, const SqlDialect& dialect) {
+std::string instantiate(const std::string& statement,
+                        const SqlDialect& dialect) {
   std::string text = statement;
-  constexpr std::string_view kId = "{id}";
-  for (size_t at = text.find(kId); at != std::string::npos;
-       at = text.find(kId, at)) {
-    text.replace(at, kId.size(), dialect.idColumn);
-    at += dialect.idColumn.size();
+  for (const auto& [word, meaning] :
+       {std::pair{std::string_view("{id}"), dialect.idColumn},
+        std::pair{std::string_view("{keyed}"), dialect.keyedTable}}) {
+    for (size_t at = text.find(word); at != std::string::npos;
+         at = text.find(word, at)) {
+      text.replace(at, word.size(), meaning);
+      at += meaning.size();
+    }
   }
   return text;
 }

@@ -11,7 +11,7 @@ namespace ruvoreviv::portal {
 
 // The version this program writes; a database at a lower version is
 // brought forward by the migrations above its version, in order.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The table that holds the version, one row, created before the first
 // migration: CREATE TABLE IF NOT EXISTS in the common subset.
@@ -19,14 +19,15 @@ extern const char kSchemaVersionTable[];
 
 struct Migration {
   int version;  // the version the database has after it
-  std::vector<const char*> statements;
+  std::vector<std::string> statements;
 };
 
 const std::vector<Migration>& schemaMigrations();
 
 // What differs between the databases. The statements use the types TEXT,
-// INTEGER and BIGINT, which both know, and {id} for the column of an
-// automatically numbered 64-bit primary key.
+// INTEGER and BIGINT, which both know, {id} for the column of an
+// automatically numbered 64-bit primary key and {keyed} after a table kept
+// in the order of its primary key.
 struct SqlDialect {
   std::string_view idColumn;  // e.g. "INTEGER PRIMARY KEY"
   char placeholder;           // of the Nth parameter, before N: '?' or '$'
@@ -34,8 +35,10 @@ struct SqlDialect {
   // not join: PostgreSQL would join a board's level against itself and
   // sort the result.
   std::string_view subqueryFence;
+  std::string_view keyedTable;  // e.g. " WITHOUT ROWID", or nothing
 };
 
-std::string instantiate(const char* statement, const SqlDialect& dialect);
+std::string instantiate(const std::string& statement,
+                        const SqlDialect& dialect);
 
 }  // namespace ruvoreviv::portal

@@ -23,7 +23,8 @@
 namespace ruvoreviv::portal {
 namespace {
 
-constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY", '?', ""};
+constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY", '?', "",
+                                        " WITHOUT ROWID"};
 // How long a statement waits for another process's write lock (the
 // moderation command's, or a second receiver's) before it gives up.
 constexpr int kBusyTimeoutMs = 5000;
@@ -218,6 +219,7 @@ class SqliteStore : public Store {
   ~SqliteStore() override {
     commits_.reset();
     insert_.reset();
+    bestsInsert_.reset();
     sqlite3_close_v2(probe_);
     for (sqlite3* reader : readers_.drain()) sqlite3_close_v2(reader);
     sqlite3_close_v2(writer_);
@@ -244,7 +246,7 @@ class SqliteStore : public Store {
     for (const Migration& migration : schemaMigrations()) {
       if (!status.ok()) break;
       if (migration.version <= version) continue;
-      for (const char* statement : migration.statements) {
+      for (const std::string& statement : migration.statements) {
         status = execute(
             writer_, instantiate(statement, kSqliteDialect),
             "migrating to schema version " + std::to_string(migration.version));
@@ -389,21 +391,29 @@ class SqliteStore : public Store {
   StoreStatus setPlayerHidden(const std::string& machineId, bool hidden,
                               int64_t* affected) override {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    Statement change(writer_, hidden ? "INSERT INTO hidden_machines VALUES (?1)"
-                                       " ON CONFLICT DO NOTHING"
-                                     : "DELETE FROM hidden_machines"
-                                       " WHERE machine_id = ?1");
-    if (!change.prepared()) return failure(writer_, "hiding a player");
-    change.bind(1, machineId);
-    if (change.step() != SQLITE_DONE)
-      return failure(writer_, "hiding a player");
-    Statement count(writer_,
-                    "SELECT COUNT(*) FROM entries WHERE machine_id = ?1");
-    if (!count.prepared()) return failure(writer_, "counting entries");
-    count.bind(1, machineId);
-    if (count.step() != SQLITE_ROW) return failure(writer_, "counting entries");
-    *affected = count.integer(0);
-    return StoreStatus::success();
+    return inTransaction("hiding a player", [&]() {
+      Statement change(writer_,
+                       hidden ? "INSERT INTO hidden_machines VALUES (?1)"
+                                " ON CONFLICT DO NOTHING"
+                              : "DELETE FROM hidden_machines"
+                                " WHERE machine_id = ?1");
+      if (!change.prepared()) return failure(writer_, "hiding a player");
+      change.bind(1, machineId);
+      if (change.step() != SQLITE_DONE) {
+        return failure(writer_, "hiding a player");
+      }
+      Statement count(writer_,
+                      "SELECT COUNT(*) FROM entries WHERE machine_id = ?1");
+      if (!count.prepared()) return failure(writer_, "counting entries");
+      count.bind(1, machineId);
+      if (count.step() != SQLITE_ROW) {
+        return failure(writer_, "counting entries");
+      }
+      *affected = count.integer(0);
+      return runAll(bestsRefreshStatements(BestsScope::Machine, machineId,
+                                           kSqliteDialect),
+                    "keeping the players' bests");
+    });
   }
 
   StoreStatus countRedirect(const std::string& game, const std::string& mark,
@@ -451,7 +461,9 @@ class SqliteStore : public Store {
                      " mouse_path, mark, game_version, received_at, held_rule,"
                      " hidden) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
                      " ?10, ?11, ?12, ?13, ?14) ON CONFLICT DO NOTHING");
-    if (!insert.prepared()) status = failure(writer_, "copying entries");
+    if (!insert.prepared() || !bestsInsert()) {
+      status = failure(writer_, "copying entries");
+    }
     for (const StoredEntry& stored : entries) {
       if (!status.ok()) break;
       const NewEntry& entry = stored.entry;
@@ -463,6 +475,7 @@ class SqliteStore : public Store {
       }
       *added += sqlite3_changes(writer_);
       insert.reset();
+      status = keepBest(entry);
     }
     if (status.ok()) status = execute(writer_, "COMMIT", "committing the copy");
     if (!status.ok()) {
@@ -613,7 +626,7 @@ class SqliteStore : public Store {
           " play_time_ms, mouse_clicks, key_count, mouse_path, mark,"
           " game_version, received_at, held_rule) VALUES (?1, ?2, ?3, ?4,"
           " ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) ON CONFLICT DO NOTHING");
-      if (!insert_->prepared()) {
+      if (!insert_->prepared() || !bestsInsert()) {
         StoreStatus status = failure(writer_, "storing entries");
         insert_.reset();
         for (QueuedInsert& batch : inserts) batch.status = status;
@@ -637,6 +650,9 @@ class SqliteStore : public Store {
             : entry.heldRule.empty()      ? InsertOutcome::New
                                           : InsertOutcome::Held);
         insert.reset();
+        if (batch.outcomes.back() == InsertOutcome::New) {
+          status = keepBest(entry);
+        }
       }
     }
     if (status.ok()) {
@@ -681,26 +697,80 @@ class SqliteStore : public Store {
     return done(reader.db, result, "reading entries");
   }
 
+  // The entry changed, and its player's bests with it, in one transaction.
   StoreStatus updateOne(const char* sql, int64_t id, int64_t value,
                         const std::string& notFound) {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    Statement update(writer_, sql);
-    if (!update.prepared()) return failure(writer_, "changing an entry");
-    update.bind(1, id);
-    update.bind(2, value);
-    if (update.step() != SQLITE_DONE) {
-      return failure(writer_, "changing an entry");
+    return inTransaction("changing an entry", [&]() {
+      Statement update(writer_, sql);
+      if (!update.prepared()) return failure(writer_, "changing an entry");
+      update.bind(1, id);
+      update.bind(2, value);
+      if (update.step() != SQLITE_DONE) {
+        return failure(writer_, "changing an entry");
+      }
+      if (sqlite3_changes(writer_) == 0) {
+        return StoreStatus{StoreCode::NotFound, notFound};
+      }
+      return runAll(
+          bestsRefreshStatements(BestsScope::EntrysPlayer, id, kSqliteDialect),
+          "keeping the player's bests");
+    });
+  }
+
+  // work on the writer between BEGIN and COMMIT, rolled back when it fails.
+  template <typename Work>
+  StoreStatus inTransaction(const std::string& doing, Work work) {
+    StoreStatus status = execute(writer_, "BEGIN IMMEDIATE", doing);
+    if (status.ok()) status = work();
+    if (status.ok()) status = execute(writer_, "COMMIT", doing);
+    if (!status.ok() && !sqlite3_get_autocommit(writer_)) {
+      execute(writer_, "ROLLBACK", "rolling back");
     }
-    if (sqlite3_changes(writer_) == 0) return {StoreCode::NotFound, notFound};
+    return status;
+  }
+
+  StoreStatus runAll(const std::vector<SqlStatement>& statements,
+                     const std::string& doing) {
+    for (const SqlStatement& sql : statements) {
+      Statement statement(writer_, sql.text.c_str());
+      if (!statement.prepared()) return failure(writer_, doing);
+      bindAll(&statement, sql.values);
+      StoreStatus status = done(writer_, statement.step(), doing);
+      if (!status.ok()) return status;
+    }
     return StoreStatus::success();
+  }
+
+  // The statement of bestsInsertStatement on the writer, prepared once;
+  // false when it cannot be.
+  bool bestsInsert() {
+    if (!bestsInsert_) {
+      bestsInsert_ = std::make_unique<Statement>(
+          writer_, bestsInsertStatement({}, kSqliteDialect).text.c_str());
+    }
+    if (bestsInsert_->prepared()) return true;
+    bestsInsert_.reset();
+    return false;
+  }
+
+  // The inserted entry on its player's bests.
+  StoreStatus keepBest(const NewEntry& entry) {
+    bindAll(bestsInsert_.get(),
+            bestsInsertStatement(entry, kSqliteDialect).values);
+    StoreStatus status =
+        done(writer_, bestsInsert_->step(), "keeping the player's bests");
+    bestsInsert_->reset();
+    return status;
   }
 
   sqlite3* writer_;
   sqlite3* probe_;  // the health check's own, so that it waits for no read
   ReaderPool readers_;
   int servingLock_;  // the file, locked while it is served; or -1
-  std::unique_ptr<Statement> insert_;  // on writer_
-  std::mutex writeMutex_;              // the writer connection and insert_
+  std::unique_ptr<Statement> insert_;       // on writer_
+  std::unique_ptr<Statement> bestsInsert_;  // on writer_
+  std::mutex writeMutex_;  // the writer connection and its statements
   std::mutex probeMutex_;              // the probe connection
   std::unique_ptr<GroupCommit> commits_;
 };

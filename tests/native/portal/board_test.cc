@@ -29,6 +29,47 @@ void PrintTo(const Backend& backend, std::ostream* out) {
   *out << backend.name;
 }
 
+const std::string kMachines[] = {
+    "00000000000000000000000000000001", "00000000000000000000000000000002",
+    "00000000000000000000000000000003", "00000000000000000000000000000004"};
+
+NewEntry entry(int machine, const std::string& name, int64_t points,
+               int64_t receivedAtMs, uint32_t level = 0) {
+  NewEntry e;
+  e.game = "puzzle_demo";
+  e.machineId = kMachines[machine];
+  e.level = level;
+  e.name = name;
+  e.points = points;
+  e.playTimeMs = static_cast<uint32_t>(points % 1000) * 100;
+  e.receivedAtMs = receivedAtMs;
+  return e;
+}
+
+// Players on four machines, several entries each, ties of points and of
+// time, over eight days; a held entry and a hidden machine.
+std::vector<NewEntry> crowd() {
+  std::vector<NewEntry> entries;
+  for (int i = 0; i < 90; ++i) {
+    int64_t points = (i * 37) % 23 * 10;  // many ties
+    int64_t at = kMonday - 2 * kDay + (i % 8) * kDay + (i % 3) * 1000;
+    entries.push_back(entry((i / 3) % 4, "p" + std::to_string(i % 11), points,
+                            at, (i / 8) % 2));
+  }
+  entries.push_back(entry(0, "cheat", 99999, kMonday));
+  entries.back().heldRule = "maxPoints: too many";
+  return entries;
+}
+
+std::vector<std::string> shown(const std::vector<RankedEntry>& lines) {
+  std::vector<std::string> text;
+  for (const RankedEntry& line : lines) {
+    text.push_back(std::to_string(line.rank) + " " + line.name + ":" +
+                   std::to_string(line.points) + "#" + std::to_string(line.id));
+  }
+  return text;
+}
+
 class BoardTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -89,9 +130,81 @@ class BoardTest : public ::testing::TestWithParam<Backend> {
   }
 
   const SqlDialect& dialect() const {
-    static const SqlDialect kSqlite = {"", '?', ""};
-    static const SqlDialect kPostgresql = {"", '$', " OFFSET 0"};
+    static const SqlDialect kSqlite = {"", '?', "", ""};
+    static const SqlDialect kPostgresql = {"", '$', " OFFSET 0", ""};
     return GetParam().postgresql ? kPostgresql : kSqlite;
+  }
+
+  // Every listed player's place in every period, as the model's board
+  // has it: its rank and the lines around, cut at the board's ends.
+  void expectPlacesAsTheModel(const std::string& after) {
+    const int64_t now = kMonday + kDay;
+    for (Period period : {Period::All, Period::Week, Period::Day}) {
+      std::vector<RankedEntry> board = model(0, period, now);
+      std::map<std::pair<std::string, std::string>, size_t> players;
+      for (const StoredEntry& stored : allEntries(*store_)) {
+        for (size_t i = 0; i < board.size(); ++i) {
+          if (board[i].id == stored.id) {
+            players[{stored.entry.machineId, stored.entry.name}] = i;
+          }
+        }
+      }
+      ASSERT_GT(players.size(), 3u) << after;
+      for (const auto& [player, at] : players) {
+        std::string what = after + ", period " + std::to_string(int(period)) +
+                           ", " + player.second;
+        PlaceQuery query{"puzzle_demo", 0,  period, now, player.first,
+                         player.second, 2};
+        Place place;
+        ASSERT_TRUE(store_->place(query, &place).ok()) << what;
+        ASSERT_TRUE(place.found) << what;
+        EXPECT_EQ(at + 1, place.player.rank) << what;
+        size_t first = at < 2 ? 0 : at - 2;
+        size_t end = std::min(board.size(), at + 3);
+        EXPECT_EQ(shown({board.begin() + first, board.begin() + end}),
+                  shown(place.lines))
+            << what;
+      }
+    }
+  }
+
+  // Statements run on the database beside the store.
+  void execute(const std::string& sql) {
+    if (GetParam().postgresql) {
+      PGconn* connection = PQconnectdb(location_.c_str());
+      PGresult* result = PQexec(connection, sql.c_str());
+      EXPECT_EQ(PGRES_COMMAND_OK, PQresultStatus(result))
+          << PQresultErrorMessage(result);
+      PQclear(result);
+      PQfinish(connection);
+      return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(folder_.file("store.db").c_str(), &db);
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  bool found(int machine, const std::string& name) {
+    Place place;
+    EXPECT_TRUE(store_
+                    ->place({"puzzle_demo", 0, Period::All, kMonday,
+                             kMachines[machine], name, 2},
+                            &place)
+                    .ok());
+    return place.found;
+  }
+
+  int64_t idOf(int machine, const std::string& name, int64_t points) {
+    for (const StoredEntry& stored : allEntries(*store_)) {
+      if (stored.entry.machineId == kMachines[machine] &&
+          stored.entry.name == name && stored.entry.points == points) {
+        return stored.id;
+      }
+    }
+    ADD_FAILURE() << name << " has no entry of " << points;
+    return 0;
   }
 
   TempFolder folder_;
@@ -160,47 +273,6 @@ class BoardTest : public ::testing::TestWithParam<Backend> {
   }
 };
 
-const std::string kMachines[] = {
-    "00000000000000000000000000000001", "00000000000000000000000000000002",
-    "00000000000000000000000000000003", "00000000000000000000000000000004"};
-
-NewEntry entry(int machine, const std::string& name, int64_t points,
-               int64_t receivedAtMs, uint32_t level = 0) {
-  NewEntry e;
-  e.game = "puzzle_demo";
-  e.machineId = kMachines[machine];
-  e.level = level;
-  e.name = name;
-  e.points = points;
-  e.playTimeMs = static_cast<uint32_t>(points % 1000) * 100;
-  e.receivedAtMs = receivedAtMs;
-  return e;
-}
-
-// Players on four machines, several entries each, ties of points and of
-// time, over eight days; a held entry and a hidden machine.
-std::vector<NewEntry> crowd() {
-  std::vector<NewEntry> entries;
-  for (int i = 0; i < 90; ++i) {
-    int64_t points = (i * 37) % 23 * 10;  // many ties
-    int64_t at = kMonday - 2 * kDay + (i % 8) * kDay + (i % 3) * 1000;
-    entries.push_back(entry((i / 3) % 4, "p" + std::to_string(i % 11), points,
-                            at, (i / 8) % 2));
-  }
-  entries.push_back(entry(0, "cheat", 99999, kMonday));
-  entries.back().heldRule = "maxPoints: too many";
-  return entries;
-}
-
-std::vector<std::string> shown(const std::vector<RankedEntry>& lines) {
-  std::vector<std::string> text;
-  for (const RankedEntry& line : lines) {
-    text.push_back(std::to_string(line.rank) + " " + line.name + ":" +
-                   std::to_string(line.points) + "#" + std::to_string(line.id));
-  }
-  return text;
-}
-
 // Every period's board read whole, by offset and by after=, is the model's,
 // with its ranks: at the time of each day of the week.
 TEST_P(BoardTest, PagesAndAfterFollowTheListingRuleInEveryPeriod) {
@@ -242,54 +314,47 @@ TEST_P(BoardTest, PagesAndAfterFollowTheListingRuleInEveryPeriod) {
   }
 }
 
-// A player's place: its rank on the model's board and the lines around,
-// cut at the board's ends; none for a held, hidden or unknown player.
-TEST_P(BoardTest, APlayersPlaceIsItsRankWithTheLinesAround) {
+// A player's place, after each change of what the boards list: entries
+// that beat a player's best or do not, an entry held and released, one
+// hidden and shown again, a machine hidden and shown again. None for a
+// held, hidden or unknown player.
+TEST_P(BoardTest, APlayersPlaceIsItsRankWithTheLinesAroundThroughEveryChange) {
   insert(crowd());
   int64_t affected = 0;
   ASSERT_TRUE(store_->setPlayerHidden(kMachines[3], true, &affected).ok());
-  for (Period period : {Period::All, Period::Week, Period::Day}) {
-    std::vector<RankedEntry> board = model(0, period, kMonday + kDay);
-    std::map<std::pair<std::string, std::string>, size_t> players;
-    for (const StoredEntry& stored : allEntries(*store_)) {
-      for (size_t i = 0; i < board.size(); ++i) {
-        if (board[i].id == stored.id) {
-          players[{stored.entry.machineId, stored.entry.name}] = i;
-        }
-      }
-    }
-    ASSERT_GT(players.size(), 3u);
-    for (const auto& [player, at] : players) {
-      PlaceQuery query{"puzzle_demo", 0, period, kMonday + kDay, player.first,
-                       player.second, 2};
-      Place place;
-      ASSERT_TRUE(store_->place(query, &place).ok());
-      ASSERT_TRUE(place.found) << player.second;
-      EXPECT_EQ(at + 1, place.player.rank) << player.second;
-      size_t first = at < 2 ? 0 : at - 2;
-      size_t end = std::min(board.size(), at + 3);
-      EXPECT_EQ(shown({board.begin() + first, board.begin() + end}),
-                shown(place.lines))
-          << player.second;
-    }
-  }
-  for (const auto& [machine, name] :
-       {std::pair{kMachines[0], std::string("cheat")},  // held only
-        std::pair{kMachines[3], std::string("p3")},     // hidden machine
-        std::pair{kMachines[0], std::string("nobody")}}) {
-    Place place;
-    ASSERT_TRUE(
-        store_
-            ->place({"puzzle_demo", 0, Period::All, kMonday, machine, name, 2},
-                    &place)
-            .ok());
-    EXPECT_FALSE(place.found) << name;
-  }
+  expectPlacesAsTheModel("inserted");
+  EXPECT_FALSE(found(0, "cheat"));  // held only
+  EXPECT_FALSE(found(3, "p3"));     // hidden machine
+  EXPECT_FALSE(found(0, "nobody"));
+
+  // Better than p1's best in each period, a tie of p2's best received
+  // earlier, and one worse than p4's best.
+  insert({entry(0, "p1", 221, kMonday + kDay), entry(1, "p2", 220, kMonday),
+          entry(2, "p4", 1, kMonday + kDay)});
+  expectPlacesAsTheModel("improved");
+
+  ASSERT_TRUE(store_->release(idOf(0, "cheat", 99999)).ok());
+  EXPECT_TRUE(found(0, "cheat"));
+  expectPlacesAsTheModel("released");
+
+  // The first on the board, then its player's next best shows.
+  int64_t top = model(0, Period::All, kMonday)[0].id;
+  ASSERT_TRUE(store_->setHidden(top, true).ok());
+  expectPlacesAsTheModel("entry hidden");
+  ASSERT_TRUE(store_->setHidden(top, false).ok());
+  expectPlacesAsTheModel("entry shown");
+
+  ASSERT_TRUE(store_->setPlayerHidden(kMachines[1], true, &affected).ok());
+  EXPECT_FALSE(found(1, "p2"));
+  expectPlacesAsTheModel("machine hidden");
+  ASSERT_TRUE(store_->setPlayerHidden(kMachines[3], false, &affected).ok());
+  expectPlacesAsTheModel("machine shown");
 }
 
 // The statements of the boards and places read their indexes: no sort,
 // no scan of the entries. PostgreSQL plans by its statistics, so it is
-// given enough entries, and analyzed, to plan as it would at scale.
+// given enough entries, vacuumed and analyzed as its autovacuum leaves a
+// table, to plan as it would at scale.
 TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
   std::vector<NewEntry> many;
   // Most on the level read, as on a board that pages cannot read whole.
@@ -301,7 +366,7 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
   insert(many);
   if (GetParam().postgresql) {
     PGconn* connection = PQconnectdb(location_.c_str());
-    PQclear(PQexec(connection, "ANALYZE"));
+    PQclear(PQexec(connection, "VACUUM ANALYZE"));
     PQfinish(connection);
   }
   LeaderboardQuery page;
@@ -355,45 +420,57 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
           << what << "\n"
           << steps;
     }
+    // A rank counts the players' bests in its range of their index alone;
+    // a player's best is one row of them.
+    const bool postgresql = GetParam().postgresql;
+    const char* read =
+        what == "above" || what == "place above"
+            ? (postgresql ? "Index Only Scan using board_bests_rank"
+                          : "COVERING INDEX board_bests_rank")
+        : what == "best" || what == "place best"
+            ? (postgresql ? "Index Scan using board_bests_pkey"
+                          : "SEARCH b USING PRIMARY KEY")
+            : (postgresql ? "Index" : "INDEX entries_");
     if (!mayScan) {
-      EXPECT_NE(std::string::npos,
-                steps.find(GetParam().postgresql ? "Index" : "INDEX entries_"))
-          << what << "\n"
-          << steps;
+      EXPECT_NE(std::string::npos, steps.find(read)) << what << "\n" << steps;
     }
   }
 }
 
-// A database of the first schema, as receivers before the boards' indexes
-// left it, is brought forward when opened, its entries on the boards.
-TEST_P(BoardTest, AnOlderDatabaseGetsTheIndexesWhenMigrated) {
-  if (GetParam().postgresql) GTEST_SKIP() << "the same statements as SQLite's";
+// A database of an earlier schema, as receivers before the boards'
+// indexes or before the players' bests left it, is brought forward when
+// opened: its listed entries on the boards, its places as the model's.
+TEST_P(BoardTest, AnOlderDatabaseGetsTheIndexesAndBestsWhenMigrated) {
   insert(crowd());
-  store_.reset();
-  sqlite3* db = nullptr;
-  sqlite3_open(folder_.file("store.db").c_str(), &db);
-  ASSERT_EQ(SQLITE_OK,
-            sqlite3_exec(db,
-                         "DROP INDEX entries_board; DROP INDEX"
-                         " entries_board_day; DROP INDEX entries_board_week;"
-                         " DROP INDEX entries_player; UPDATE portal_schema"
-                         " SET version = 1",
-                         nullptr, nullptr, nullptr));
-  sqlite3_close(db);
-  store_ = openOrFail(location_);
-  ASSERT_TRUE(store_);
-  ASSERT_TRUE(store_->migrate().ok());
-  int version = 0;
-  ASSERT_TRUE(store_->schemaVersion(&version).ok());
-  EXPECT_EQ(2, version);
-  LeaderboardQuery query;
-  query.game = "puzzle_demo";
-  query.limit = 100;
-  std::vector<RankedEntry> rows;
-  ASSERT_TRUE(store_->leaderboard(query, &rows).ok());
-  EXPECT_EQ(shown(model(0, Period::All, kMonday)), shown(rows));
-  EXPECT_NE(std::string::npos,
-            plan(pageStatement(query, dialect())).find("entries_board"));
+  int64_t affected = 0;
+  ASSERT_TRUE(store_->setPlayerHidden(kMachines[3], true, &affected).ok());
+  ASSERT_TRUE(store_->setHidden(model(0, Period::All, kMonday)[0].id, true).ok());
+  const std::string kUndoBests =
+      "DROP TABLE board_bests; UPDATE portal_schema SET version = 2";
+  const std::string kUndoIndexes =
+      "DROP INDEX entries_board; DROP INDEX entries_board_day; DROP INDEX"
+      " entries_board_week; DROP INDEX entries_player; UPDATE portal_schema"
+      " SET version = 1";
+  for (const auto& [from, undo] :
+       {std::pair{2, kUndoBests}, std::pair{1, kUndoBests + ";" + kUndoIndexes}}) {
+    store_.reset();
+    execute(undo);
+    store_ = openOrFail(location_);
+    ASSERT_TRUE(store_);
+    ASSERT_TRUE(store_->migrate().ok());
+    int version = 0;
+    ASSERT_TRUE(store_->schemaVersion(&version).ok());
+    EXPECT_EQ(3, version);
+    LeaderboardQuery query;
+    query.game = "puzzle_demo";
+    query.limit = 100;
+    std::vector<RankedEntry> rows;
+    ASSERT_TRUE(store_->leaderboard(query, &rows).ok());
+    EXPECT_EQ(shown(model(0, Period::All, kMonday)), shown(rows));
+    EXPECT_NE(std::string::npos,
+              plan(pageStatement(query, dialect())).find("entries_board"));
+    expectPlacesAsTheModel("migrated from " + std::to_string(from));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardTest,
