@@ -67,10 +67,12 @@ int hidePlayer(ModerationStore& store, const std::string& machineId,
 
 int checkStore(CopyingStore& store) {
   std::string report;
-  StoreStatus status = store.checkIntegrity(&report);
-  if (!status.ok()) return failed(status);
+  // What the database's own check finds is told beside the rows of
+  // unclean text, which it may follow from.
+  StoreStatus integrity = store.checkIntegrity(&report);
+  if (!integrity.ok()) failed(integrity);
   std::vector<std::string> unclean;
-  status = findUncleanRows(store, &unclean);
+  StoreStatus status = findUncleanRows(store, &unclean);
   if (!status.ok()) return failed(status);
   if (!unclean.empty()) {
     for (const std::string& row : unclean) {
@@ -82,6 +84,7 @@ int checkStore(CopyingStore& store) {
             unclean.size());
     return 1;
   }
+  if (!integrity.ok()) return 1;
   int version = 0;
   status = store.schemaVersion(&version);
   if (!status.ok()) return failed(status);

@@ -166,13 +166,11 @@ constexpr char kBestsColumns[] =
 constexpr char kBestsKey[] =
     "(game, level, period_kind, period_key, machine_id, name)";
 
-// Into board_bests, the best of each player's listed entries e in each
-// period (kind, key) of from's rows, where also condition holds.
-std::string insertFirstOfEach(const std::string& from, const std::string& kind,
-                              const std::string& key,
-                              const std::string& condition) {
-  return std::string("INSERT INTO board_bests (") + kBestsColumns +
-         ") SELECT " + kBestsColumns + " FROM (SELECT e.game, e.level, " +
+// The best of each player's listed entries e in each period (kind, key)
+// of from's rows, where also condition holds: rows of board_bests.
+std::string firstOfEach(const std::string& from, const std::string& kind,
+                        const std::string& key, const std::string& condition) {
+  return std::string("SELECT ") + kBestsColumns + " FROM (SELECT e.game, e.level, " +
          kind + " AS period_kind, " + key +
          " AS period_key, e.machine_id, e.name, e.points, e.received_at, e.id,"
          " ROW_NUMBER() OVER (PARTITION BY e.game, e.level, e.machine_id,"
@@ -180,6 +178,15 @@ std::string insertFirstOfEach(const std::string& from, const std::string& kind,
          kind + ", " + key + kRankOrder + ") AS place FROM " + from +
          " WHERE " + entryShown("e") + " AND " + machineShown("e") +
          condition + ") ranked WHERE place = 1";
+}
+
+std::string everyPlayersBests() {
+  return firstOfEach("entries e CROSS JOIN " + periodKinds() + " k", "k.kind",
+                     periodKeyOf("k.kind", "e"), "");
+}
+
+std::string intoBests(const std::string& rows) {
+  return std::string("INSERT INTO board_bests (") + kBestsColumns + ") " + rows;
 }
 const char* kReverseOrder = " ORDER BY e.points, e.received_at DESC, e.id DESC";
 
@@ -295,18 +302,28 @@ std::vector<SqlStatement> bestsRefreshStatements(BestsScope scope,
   clear << std::string("DELETE FROM board_bests WHERE ") + kBestsKey + " IN (" +
                rowsOf(clear) + ")";
   Writer refill(dialect);
-  refill << insertFirstOfEach(
+  refill << intoBests(firstOfEach(
       "(" + rowsOf(refill) +
           ") t JOIN entries e ON e.game = t.game AND e.level = t.level AND"
           " e.machine_id = t.machine_id AND e.name = t.name",
       "t.kind", "t.period_key",
-      " AND " + periodKeyOf("t.kind", "e") + " = t.period_key");
+      " AND " + periodKeyOf("t.kind", "e") + " = t.period_key"));
   return {clear.done(), refill.done()};
 }
 
-std::string boardBestsFillText() {
-  return insertFirstOfEach("entries e CROSS JOIN " + periodKinds() + " k",
-                           "k.kind", periodKeyOf("k.kind", "e"), "");
+std::string boardBestsFillText() { return intoBests(everyPlayersBests()); }
+
+std::string bestsAsideText() {
+  const std::string kept = std::string("SELECT ") + kBestsColumns +
+                           " FROM board_bests";
+  return "SELECT (SELECT COUNT(*) FROM (" + everyPlayersBests() + " EXCEPT " +
+         kept + ") missing) + (SELECT COUNT(*) FROM (" + kept + " EXCEPT " +
+         everyPlayersBests() + ") stale)";
+}
+
+std::string bestsAsideReport(int64_t differing) {
+  return std::to_string(differing) +
+         " rows of the players' bests differ from their entries";
 }
 
 Place placeOf(const RankedEntry& best, int64_t playersAbove,

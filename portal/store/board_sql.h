@@ -73,6 +73,12 @@ std::vector<SqlStatement> bestsRefreshStatements(BestsScope scope,
 // values.
 std::string boardBestsFillText();
 
+// How many rows of board_bests are not what the entries say, missing or
+// stale: one row, one number; no values.
+std::string bestsAsideText();
+// What check reports of that many.
+std::string bestsAsideReport(int64_t differing);
+
 // A line from a row of those statements, through the store's own reader
 // of a row's columns (integer(column) and text(column), from 0).
 template <typename Row>

@@ -442,7 +442,8 @@ class PostgresqlStore : public Store {
   // The server checks its own pages as it reads them; what is checked
   // here is what the receiver relies on: no entry stored twice (counted
   // from the table itself, not from the unique index that should prevent
-  // it) and the schema at this program's version.
+  // it), the players' bests as their entries say, and the schema at this
+  // program's version.
   StoreStatus checkIntegrity(std::string* report) override {
     report->clear();
     return withSession([&](Session& session) {
@@ -454,6 +455,7 @@ class PostgresqlStore : public Store {
         if (status.ok()) status = session.run(setting, {}, doing);
       }
       Result twice = noResult();
+      Result aside = noResult();
       Result version = noResult();
       if (status.ok()) {
         status = session.run(
@@ -461,6 +463,9 @@ class PostgresqlStore : public Store {
             " points, name, machine_id, play_time_ms, mouse_clicks, key_count,"
             " mouse_path HAVING COUNT(*) > 1) AS twice",
             {}, doing, &twice);
+      }
+      if (status.ok()) {
+        status = session.run(bestsAsideText(), {}, doing, &aside);
       }
       if (status.ok()) {
         status =
@@ -474,6 +479,10 @@ class PostgresqlStore : public Store {
       if (repeated != 0) {
         *report =
             std::to_string(repeated) + " entries are stored more than once";
+      }
+      if (int64_t differing = number(aside.get(), 0, 0); differing != 0) {
+        if (!report->empty()) report->append("\n");
+        report->append(bestsAsideReport(differing));
       }
       if (at != kSchemaVersion) {
         if (!report->empty()) report->append("\n");

@@ -544,6 +544,15 @@ class SqliteStore : public Store {
     if (status.ok() && *report != "ok") {
       return {StoreCode::Failed, "the integrity check found: " + *report};
     }
+    if (!status.ok()) return status;
+    Statement aside(reader.db, bestsAsideText().c_str());
+    if (!aside.prepared() || aside.step() != SQLITE_ROW) {
+      return failure(reader.db, "checking the players' bests");
+    }
+    if (aside.integer(0) != 0) {
+      *report = bestsAsideReport(aside.integer(0));
+      return {StoreCode::Failed, "the integrity check found: " + *report};
+    }
     return status;
   }
 

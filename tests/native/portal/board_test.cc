@@ -349,6 +349,19 @@ TEST_P(BoardTest, APlayersPlaceIsItsRankWithTheLinesAroundThroughEveryChange) {
   expectPlacesAsTheModel("machine hidden");
   ASSERT_TRUE(store_->setPlayerHidden(kMachines[3], false, &affected).ok());
   expectPlacesAsTheModel("machine shown");
+
+  // check finds the bests kept through it all as the entries say, and
+  // the rows that a change behind the store's back leaves wrong.
+  std::string report;
+  EXPECT_TRUE(store_->checkIntegrity(&report).ok()) << report;
+  execute("UPDATE board_bests SET points = points + 1 WHERE period_kind = 1;"
+          " DELETE FROM board_bests WHERE period_kind = 2");
+  StoreStatus check = store_->checkIntegrity(&report);
+  EXPECT_FALSE(check.ok());
+  EXPECT_NE(std::string::npos,
+            check.message.find("rows of the players' bests differ from their"
+                               " entries"))
+      << check.message;
 }
 
 // The statements of the boards and places read their indexes: no sort,
@@ -470,6 +483,8 @@ TEST_P(BoardTest, AnOlderDatabaseGetsTheIndexesAndBestsWhenMigrated) {
     EXPECT_NE(std::string::npos,
               plan(pageStatement(query, dialect())).find("entries_board"));
     expectPlacesAsTheModel("migrated from " + std::to_string(from));
+    std::string report;
+    EXPECT_TRUE(store_->checkIntegrity(&report).ok()) << report;
   }
 }
 

@@ -127,6 +127,9 @@ TEST(PortalMigrate, MovesASqliteStoreToPostgresqlOnceAndAgain) {
   EXPECT_NE(moved.end(), std::find(moved.begin(), moved.end(), "held Ben 0"));
   EXPECT_NE(moved.end(),
             std::find(moved.begin(), moved.end(), "hidden machine " + cheater));
+  // The copy's players' bests, which its ranks count, are its entries'.
+  std::string report;
+  EXPECT_TRUE(to->checkIntegrity(&report).ok()) << report;
 
   // Again, after the source got one more entry and one more redirect.
   NewEntry late = entries[1];
@@ -137,6 +140,7 @@ TEST(PortalMigrate, MovesASqliteStoreToPostgresqlOnceAndAgain) {
   ASSERT_EQ(0, status) << output;
   EXPECT_NE(std::string::npos, output.find(": 1 new,")) << output;
   EXPECT_EQ("", difference(contents(*from), contents(*to)));
+  EXPECT_TRUE(to->checkIntegrity(&report).ok()) << report;
 }
 
 TEST(PortalMigrate, RefusesAPasswordOnTheCommandLine) {
