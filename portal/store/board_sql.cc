@@ -125,6 +125,7 @@ std::string playersBest(const Board& board, const SqlDialect& dialect) {
 }
 
 const char* kRankOrder = " ORDER BY e.points DESC, e.received_at, e.id";
+const char* kReverseOrder = " ORDER BY e.points, e.received_at DESC, e.id DESC";
 
 // The board_bests rows of a board: board_bests.period_kind is its
 // period's number in Period, period_key its bucket.
@@ -166,14 +167,19 @@ constexpr char kBestsColumns[] =
 constexpr char kBestsKey[] =
     "(game, level, period_kind, period_key, machine_id, name)";
 
+// The row of board_bests that the entry e is in the period (kind, key).
+std::string bestsRowOf(const std::string& kind, const std::string& key) {
+  return "e.game, e.level, " + kind + " AS period_kind, " + key +
+         " AS period_key, e.machine_id, e.name, e.points, e.received_at, e.id";
+}
+
 // The best of each player's listed entries e in each period (kind, key)
 // of from's rows, where also condition holds: rows of board_bests.
 std::string firstOfEach(const std::string& from, const std::string& kind,
                         const std::string& key, const std::string& condition) {
-  return std::string("SELECT ") + kBestsColumns + " FROM (SELECT e.game, e.level, " +
-         kind + " AS period_kind, " + key +
-         " AS period_key, e.machine_id, e.name, e.points, e.received_at, e.id,"
-         " ROW_NUMBER() OVER (PARTITION BY e.game, e.level, e.machine_id,"
+  return std::string("SELECT ") + kBestsColumns + " FROM (SELECT " +
+         bestsRowOf(kind, key) +
+         ", ROW_NUMBER() OVER (PARTITION BY e.game, e.level, e.machine_id,"
          " e.name, " +
          kind + ", " + key + kRankOrder + ") AS place FROM " + from +
          " WHERE " + entryShown("e") + " AND " + machineShown("e") +
@@ -188,7 +194,6 @@ std::string everyPlayersBests() {
 std::string intoBests(const std::string& rows) {
   return std::string("INSERT INTO board_bests (") + kBestsColumns + ") " + rows;
 }
-const char* kReverseOrder = " ORDER BY e.points, e.received_at DESC, e.id DESC";
 
 // The board's lines from its top, or from key on to one side of it.
 SqlStatement linesNear(const std::string& game, uint32_t level, Period period,
@@ -272,13 +277,10 @@ SqlStatement bestsInsertStatement(const NewEntry& entry,
       " AND e.mouse_clicks = " + sql.value(int64_t{entry.mouseClickCount}) +
       " AND e.key_count = " + sql.value(int64_t{entry.keyboardCount}) +
       " AND e.mouse_path = " + sql.value(int64_t{entry.mousePathLength});
-  sql << std::string("INSERT INTO board_bests (") + kBestsColumns +
-             ") SELECT e.game, e.level, k.kind, " +
-             periodKeyOf("k.kind", "e") +
-             ", e.machine_id, e.name, e.points, e.received_at, e.id FROM"
-             " entries e CROSS JOIN " +
-             periodKinds() + " k WHERE " + entryShown("e") + " AND " +
-             machineShown("e") + entryIs + " ON CONFLICT " + kBestsKey +
+  sql << intoBests("SELECT " + bestsRowOf("k.kind", periodKeyOf("k.kind", "e")) +
+                   " FROM entries e CROSS JOIN " + periodKinds() + " k WHERE " +
+                   entryShown("e") + " AND " + machineShown("e") + entryIs) +
+             " ON CONFLICT " + kBestsKey +
              " DO UPDATE SET points = excluded.points, received_at ="
              " excluded.received_at, id = excluded.id WHERE " +
              ranksBefore(columnsOf("excluded"), columnsOf("board_bests"));
