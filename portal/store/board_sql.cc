@@ -256,10 +256,21 @@ SqlStatement playerBestStatement(const PlaceQuery& query,
 SqlStatement playersAboveStatement(const PlaceQuery& query, const BoardKey& key,
                                    const SqlDialect& dialect) {
   Writer sql(dialect);
-  sql << "SELECT COUNT(*) FROM board_bests b WHERE " +
-             bestsOfBoard(sql, query.game, query.level, query.period,
-                          query.nowMs) +
-             " AND " + ranksBefore(columnsOf("b"), valuesOf(sql, key));
+  auto count = [&](const std::string& condition) {
+    return "(SELECT COUNT(*) FROM board_bests b WHERE " +
+           bestsOfBoard(sql, query.game, query.level, query.period,
+                        query.nowMs) +
+           " AND " + condition + ")";
+  };
+  // Those with more points, a range of the index counted without a test
+  // of each row; then those of as many points before the key.
+  std::string more = count("b.points > " + sql.value(key.points));
+  std::string tied =
+      count("b.points = " + sql.value(key.points) + " AND (b.received_at < " +
+            sql.value(key.receivedAtMs) + " OR (b.received_at = " +
+            sql.value(key.receivedAtMs) + " AND b.id < " + sql.value(key.id) +
+            "))");
+  sql << "SELECT " + more + " + " + tied;
   return sql.done();
 }
 

@@ -78,7 +78,7 @@ const std::vector<Migration>& schemaMigrations() {
         " received_at BIGINT NOT NULL,"
         " id BIGINT NOT NULL,"
         " PRIMARY KEY (game, level, period_kind, period_key, machine_id,"
-        " name)){keyed}",
+        " name)){indexRead}",
         "CREATE INDEX board_bests_rank ON board_bests (game, level,"
         " period_kind, period_key, points DESC, received_at, id)",
         boardBestsFillText()}},
@@ -91,7 +91,7 @@ std::string instantiate(const std::string& statement,
   std::string text = statement;
   for (const auto& [word, meaning] :
        {std::pair{std::string_view("{id}"), dialect.idColumn},
-        std::pair{std::string_view("{keyed}"), dialect.keyedTable}}) {
+        std::pair{std::string_view("{indexRead}"), dialect.indexReadTable}}) {
     for (size_t at = text.find(word); at != std::string::npos;
          at = text.find(word, at)) {
       text.replace(at, word.size(), meaning);

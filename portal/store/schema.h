@@ -26,8 +26,8 @@ const std::vector<Migration>& schemaMigrations();
 
 // What differs between the databases. The statements use the types TEXT,
 // INTEGER and BIGINT, which both know, {id} for the column of an
-// automatically numbered 64-bit primary key and {keyed} after a table kept
-// in the order of its primary key.
+// automatically numbered 64-bit primary key and {indexRead} after a table
+// that its reads find in an index alone.
 struct SqlDialect {
   std::string_view idColumn;  // e.g. "INTEGER PRIMARY KEY"
   char placeholder;           // of the Nth parameter, before N: '?' or '$'
@@ -35,7 +35,9 @@ struct SqlDialect {
   // not join: PostgreSQL would join a board's level against itself and
   // sort the result.
   std::string_view subqueryFence;
-  std::string_view keyedTable;  // e.g. " WITHOUT ROWID", or nothing
+  // What keeps such a table's index-only reads so: PostgreSQL's need its
+  // pages marked all-visible by a vacuum, soon after they change.
+  std::string_view indexReadTable;
 };
 
 std::string instantiate(const std::string& statement,

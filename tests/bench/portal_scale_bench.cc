@@ -111,8 +111,9 @@ struct Run {
 };
 
 // What a store's server does by itself after a bulk of writes, done at
-// once: PostgreSQL's automatic analysis, which the benchmark's minutes of
-// filling would wait for.
+// once: PostgreSQL's automatic analysis, and its vacuum of the players'
+// bests (soon after they change, by the table's settings), which the
+// benchmark's minutes of filling would wait for.
 using AfterFill = std::function<void()>;
 
 // Every figure at the store's present size.
@@ -265,7 +266,9 @@ double fileBytes(const std::string& path) {
 double postgresqlBytes(const std::string& uri) {
   PGconn* connection = PQconnectdb(uri.c_str());
   PGresult* result =
-      PQexec(connection, "SELECT pg_total_relation_size('entries')");
+      PQexec(connection,
+             "SELECT pg_total_relation_size('entries') +"
+             " pg_total_relation_size('board_bests')");
   double bytes = PQresultStatus(result) == PGRES_TUPLES_OK
                      ? atof(PQgetvalue(result, 0, 0))
                      : 0;
@@ -324,7 +327,10 @@ int main(int argc, char** argv) {
     ok = runSizes(
              "PostgreSQL", *store, options,
              [uri] { return postgresqlBytes(uri); },
-             [uri] { bench::executeOn(uri, "ANALYZE entries"); }) &&
+             [uri] {
+               bench::executeOn(uri, "ANALYZE entries");
+               bench::executeOn(uri, "VACUUM ANALYZE board_bests");
+             }) &&
          ok;
     store.reset();
     bench::executeOn(server, "DROP SCHEMA " + schema + " CASCADE");

@@ -442,7 +442,7 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
                           : "COVERING INDEX board_bests_rank")
         : what == "best" || what == "place best"
             ? (postgresql ? "Index Scan using board_bests_pkey"
-                          : "SEARCH b USING PRIMARY KEY")
+                          : "SEARCH b USING INDEX sqlite_autoindex_board_bests")
             : (postgresql ? "Index" : "INDEX entries_");
     if (!mayScan) {
       EXPECT_NE(std::string::npos, steps.find(read)) << what << "\n" << steps;
