@@ -73,20 +73,14 @@ std::string machineShown(const std::string& alias) {
 
 // The listing rule for the entries called alias: the board's, neither
 // held nor hidden, in the period. Its first terms are the leading columns
-// of the period's index, whose condition is the rest. Within a player's
-// entries (withMachine false) the period is a filter only ("+" keeps it
-// off the index), so that the player's index is the one read.
-std::string listed(const Board& board, const std::string& alias,
-                   bool withMachine) {
+// of the period's index, whose condition is the rest.
+std::string listed(const Board& board, const std::string& alias) {
   std::string text = alias + ".game = " + board.game + " AND " + alias +
                      ".level = " + board.level;
   if (board.period != Period::All) {
-    text += std::string(" AND ") + (withMachine ? "" : "+") +
-            bucketOf(board.period, alias) + " = " + board.bucket;
+    text += " AND " + bucketOf(board.period, alias) + " = " + board.bucket;
   }
-  text += " AND " + entryShown(alias);
-  if (withMachine) text += " AND " + machineShown(alias);
-  return text;
+  return text + " AND " + entryShown(alias) + " AND " + machineShown(alias);
 }
 
 // What ranks an entry: its points, its time received and its id, as
@@ -114,18 +108,10 @@ std::string ranksBefore(const KeyTerms& first, const KeyTerms& second) {
          second.receivedAt + " AND " + first.id + " < " + second.id + "))";
 }
 
-// The entry e is its player's best in the period: a look into the
-// player's index for each line read (the dialect's fence keeps it that).
-std::string playersBest(const Board& board, const SqlDialect& dialect) {
-  return "NOT EXISTS (SELECT 1 FROM entries b WHERE " +
-         listed(board, "b", false) +
-         " AND b.machine_id = e.machine_id AND b.name = e.name AND " +
-         ranksBefore(columnsOf("b"), columnsOf("e")) +
-         std::string(dialect.subqueryFence) + ")";
-}
-
 const char* kRankOrder = " ORDER BY e.points DESC, e.received_at, e.id";
-const char* kReverseOrder = " ORDER BY e.points, e.received_at DESC, e.id DESC";
+const char* kBestsOrder = " ORDER BY b.points DESC, b.received_at, b.id";
+const char* kBestsReverseOrder =
+    " ORDER BY b.points, b.received_at DESC, b.id DESC";
 
 // The board_bests rows of a board: board_bests.period_kind is its
 // period's number in Period, period_key its bucket.
@@ -195,23 +181,24 @@ std::string intoBests(const std::string& rows) {
   return std::string("INSERT INTO board_bests (") + kBestsColumns + ") " + rows;
 }
 
-// The board's lines from its top, or from key on to one side of it.
+// The board's lines from its top, or from key on to one side of it: the
+// players' bests in rank order, read from their index, and each line's
+// columns from its entry.
 SqlStatement linesNear(const std::string& game, uint32_t level, Period period,
                        int64_t nowMs, const BoardKey* key, Side side,
                        uint32_t limit, uint32_t offset,
                        const SqlDialect& dialect) {
   Writer sql(dialect);
-  Board board = boardOf(sql, game, level, period, nowMs);
-  sql << std::string("SELECT ") + kLineColumns + " FROM entries e WHERE " +
-             listed(board, "e", true);
+  sql << std::string("SELECT ") + kLineColumns +
+             " FROM board_bests b JOIN entries e ON e.id = b.id WHERE " +
+             bestsOfBoard(sql, game, level, period, nowMs);
   if (key) {
     KeyTerms at = valuesOf(sql, *key);
-    sql << " AND " + (side == Side::Below ? ranksBefore(at, columnsOf("e"))
-                                          : ranksBefore(columnsOf("e"), at));
+    sql << " AND " + (side == Side::Below ? ranksBefore(at, columnsOf("b"))
+                                          : ranksBefore(columnsOf("b"), at));
   }
-  sql << " AND " + playersBest(board, dialect) +
-             (side == Side::Below ? kRankOrder : kReverseOrder) + " LIMIT " +
-             sql.value(int64_t{limit}) + " OFFSET " +
+  sql << std::string(side == Side::Below ? kBestsOrder : kBestsReverseOrder) +
+             " LIMIT " + sql.value(int64_t{limit}) + " OFFSET " +
              sql.value(int64_t{offset});
   return sql.done();
 }
@@ -222,7 +209,7 @@ SqlStatement levelListedStatement(const std::string& game, uint32_t level,
                                   const SqlDialect& dialect) {
   Writer sql(dialect);
   Board board = boardOf(sql, game, level, Period::All, 0);
-  sql << "SELECT 1 FROM entries e WHERE " << listed(board, "e", true)
+  sql << "SELECT 1 FROM entries e WHERE " << listed(board, "e")
       << " LIMIT 1";
   return sql.done();
 }

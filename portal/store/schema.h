@@ -31,10 +31,6 @@ const std::vector<Migration>& schemaMigrations();
 struct SqlDialect {
   std::string_view idColumn;  // e.g. "INTEGER PRIMARY KEY"
   char placeholder;           // of the Nth parameter, before N: '?' or '$'
-  // Ends a subquery that the planner is to run for each row as written,
-  // not join: PostgreSQL would join a board's level against itself and
-  // sort the result.
-  std::string_view subqueryFence;
   // What keeps such a table's index-only reads so: PostgreSQL's need its
   // pages marked all-visible by a vacuum, soon after they change.
   std::string_view indexReadTable;

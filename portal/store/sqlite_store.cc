@@ -23,7 +23,7 @@
 namespace ruvoreviv::portal {
 namespace {
 
-constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY", '?', "", ""};
+constexpr SqlDialect kSqliteDialect = {"INTEGER PRIMARY KEY", '?', ""};
 // How long a statement waits for another process's write lock (the
 // moderation command's, or a second receiver's) before it gives up.
 constexpr int kBusyTimeoutMs = 5000;

@@ -130,8 +130,8 @@ class BoardTest : public ::testing::TestWithParam<Backend> {
   }
 
   const SqlDialect& dialect() const {
-    static const SqlDialect kSqlite = {"", '?', "", ""};
-    static const SqlDialect kPostgresql = {"", '$', " OFFSET 0", ""};
+    static const SqlDialect kSqlite = {"", '?', ""};
+    static const SqlDialect kPostgresql = {"", '$', ""};
     return GetParam().postgresql ? kPostgresql : kSqlite;
   }
 
@@ -423,18 +423,9 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
           << what << ": " << refused << " in\n"
           << steps << statement.text;
     }
-    // Each line's test of being its player's best reads the player's
-    // entries, not the period's.
-    if (!GetParam().postgresql &&
-        statement.text.find("NOT EXISTS") != std::string::npos) {
-      EXPECT_NE(std::string::npos,
-                steps.find("INDEX entries_player (game=? AND level=? AND "
-                           "machine_id=? AND name=?"))
-          << what << "\n"
-          << steps;
-    }
     // A rank counts the players' bests in its range of their index alone;
-    // a player's best is one row of them.
+    // a player's best is one row of them; lines are read from their index
+    // in rank order.
     const bool postgresql = GetParam().postgresql;
     const char* read =
         what == "above" || what == "place above"
@@ -443,7 +434,10 @@ TEST_P(BoardTest, ThePlansReadTheIndexesAndSortNothing) {
         : what == "best" || what == "place best"
             ? (postgresql ? "Index Scan using board_bests_pkey"
                           : "SEARCH b USING INDEX sqlite_autoindex_board_bests")
-            : (postgresql ? "Index" : "INDEX entries_");
+        : what == "levels"
+            ? (postgresql ? "Index" : "INDEX entries_")
+            : (postgresql ? "using board_bests_rank"
+                          : "INDEX board_bests_rank");
     if (!mayScan) {
       EXPECT_NE(std::string::npos, steps.find(read)) << what << "\n" << steps;
     }
@@ -480,8 +474,11 @@ TEST_P(BoardTest, AnOlderDatabaseGetsTheIndexesAndBestsWhenMigrated) {
     std::vector<RankedEntry> rows;
     ASSERT_TRUE(store_->leaderboard(query, &rows).ok());
     EXPECT_EQ(shown(model(0, Period::All, kMonday)), shown(rows));
-    EXPECT_NE(std::string::npos,
-              plan(pageStatement(query, dialect())).find("entries_board"));
+    // PostgreSQL's planner reads a table this small whole, index or not.
+    if (!GetParam().postgresql) {
+      EXPECT_NE(std::string::npos,
+                plan(pageStatement(query, dialect())).find("board_bests_rank"));
+    }
     expectPlacesAsTheModel("migrated from " + std::to_string(from));
     std::string report;
     EXPECT_TRUE(store_->checkIntegrity(&report).ok()) << report;
