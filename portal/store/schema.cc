@@ -64,8 +64,10 @@ const std::vector<Migration>& schemaMigrations() {
         " WHERE held_rule IS NULL AND hidden = 0"}},
       // Each player's best listed entry on each board (period_kind 0 all
       // time, 1 a day, 2 a week, period_key its number), kept with every
-      // insert and moderation: a rank is a count over the board's range of
-      // this index, one row a player, with no look into anyone's entries.
+      // insert and moderation: a board is read from this index in rank
+      // order, and a rank is a count over its range, one row a player, with
+      // no look into anyone's entries. The day's and the week's indexes of
+      // the entries, which no statement reads any more, go.
       {3,
        {"CREATE TABLE board_bests ("
         " game TEXT NOT NULL,"
@@ -81,7 +83,8 @@ const std::vector<Migration>& schemaMigrations() {
         " name)){indexRead}",
         "CREATE INDEX board_bests_rank ON board_bests (game, level,"
         " period_kind, period_key, points DESC, received_at, id)",
-        boardBestsFillText()}},
+        boardBestsFillText(), "DROP INDEX IF EXISTS entries_board_day",
+        "DROP INDEX IF EXISTS entries_board_week"}},
   };
   return migrations;
 }

@@ -455,9 +455,8 @@ TEST_P(BoardTest, AnOlderDatabaseGetsTheIndexesAndBestsWhenMigrated) {
   const std::string kUndoBests =
       "DROP TABLE board_bests; UPDATE portal_schema SET version = 2";
   const std::string kUndoIndexes =
-      "DROP INDEX entries_board; DROP INDEX entries_board_day; DROP INDEX"
-      " entries_board_week; DROP INDEX entries_player; UPDATE portal_schema"
-      " SET version = 1";
+      "DROP INDEX entries_board; DROP INDEX entries_player; UPDATE"
+      " portal_schema SET version = 1";
   for (const auto& [from, undo] :
        {std::pair{2, kUndoBests}, std::pair{1, kUndoBests + ";" + kUndoIndexes}}) {
     store_.reset();
